@@ -10,6 +10,8 @@ constexpr std::uint32_t kInitialBufferSize = 15000;
 constexpr int kMaxListCalls = 3;
 } // namespace
 
+const QString kTapAdapterDescription = QStringLiteral("TAP-Windows Adapter V9");
+
 WinNetworkAdapter::WinNetworkAdapter(const winapi::IP_ADAPTER_ADDRESSES& entry)
     : NetworkAdapter(QString::fromLatin1(entry.AdapterName)),
       m_luid(entry.Luid),
@@ -110,4 +112,12 @@ QList<std::shared_ptr<NetworkAdapter>> getAllNetworkAdapters(const QString& patt
             result.append(std::make_shared<WinNetworkAdapter>(entry));
     }
     return result;
+}
+
+std::shared_ptr<NetworkAdapter> findTapAdapter()
+{
+    const QList<std::shared_ptr<NetworkAdapter>> adapters = getAllNetworkAdapters(kTapAdapterDescription);
+    if (adapters.isEmpty())
+        throw Error(ZV_HERE, Error::NetworkAdapterNotFound, QStringLiteral("Unable to locate TAP adapter"));
+    return adapters.first();
 }

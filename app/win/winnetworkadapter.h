@@ -43,3 +43,10 @@ private:
 // Every adapter whose description contains pattern (case-sensitive), in the system's order.
 // Throws SystemError when the adapter list cannot be read.
 QList<std::shared_ptr<NetworkAdapter>> getAllNetworkAdapters(const QString& pattern);
+
+// The description the OpenVPN tunnel adapter carries.
+extern const QString kTapAdapterDescription;
+
+// The first TAP adapter of the machine. Throws Error NetworkAdapterNotFound ("Unable to locate TAP adapter")
+// when there is none, SystemError when the adapter list cannot be read.
+std::shared_ptr<NetworkAdapter> findTapAdapter();
