@@ -272,7 +272,7 @@ private slots:
         QObject guard;
         QTimer::singleShot(AppCore::closeTimeoutMs + 3000, &guard, [] { QCoreApplication::exit(99); });
         QCOMPARE(QCoreApplication::exec(), 0);
-        QVERIFY(t.elapsed() >= AppCore::closeTimeoutMs - 50);
+        QVERIFY(t.elapsed() >= AppCore::closeTimeoutMs * 9 / 10); // a coarse timer
     }
 };
 
