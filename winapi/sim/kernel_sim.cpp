@@ -139,8 +139,9 @@ KernelState& kernel()
 
 // --- OS version, kept in the machine folder ---
 
-const QString kKernelService = QStringLiteral("kernel");
-const QString kOsVersionKey = QStringLiteral("osVersion");
+// Functions, not globals: the firewall reads the version during static initialisation.
+QString kernelService() { return QStringLiteral("kernel"); }
+QString osVersionKey() { return QStringLiteral("osVersion"); }
 
 QString derivedProductVersion(const OsVersionInfo& v)
 {
@@ -322,7 +323,7 @@ bool GetVersionEx(OsVersionInfo* info)
         SetLastError(failure);
         return false;
     }
-    const QJsonObject v = sim::MachineStore(kKernelService).read().value(kOsVersionKey).toObject();
+    const QJsonObject v = sim::MachineStore(kernelService()).read().value(osVersionKey()).toObject();
     OsVersionInfo result;
     if (!v.isEmpty()) {
         result.majorVersion = static_cast<quint32>(v.value(QStringLiteral("major")).toInt());
@@ -416,8 +417,8 @@ void setOsVersion(const OsVersionInfo& version)
     v.insert(QStringLiteral("servicePackMinor"), version.servicePackMinor);
     v.insert(QStringLiteral("productVersion"),
              version.productVersion.isEmpty() ? derivedProductVersion(version) : version.productVersion);
-    MachineStore(kKernelService).update([&](QJsonObject& doc) {
-        doc.insert(kOsVersionKey, v);
+    MachineStore(kernelService()).update([&](QJsonObject& doc) {
+        doc.insert(osVersionKey(), v);
         return true;
     });
 }

@@ -29,9 +29,10 @@ namespace winapi {
 
 namespace {
 
-const QString kService = QStringLiteral("windows");
-const QString kWindows = QStringLiteral("windows");
-const QString kMessages = QStringLiteral("messages");
+// Constant-initialised, so the table is usable during static initialisation too.
+constexpr QLatin1String kService("windows");
+constexpr QLatin1String kWindows("windows");
+constexpr QLatin1String kMessages("messages");
 constexpr HWND kFirstHandle = 0x10010;
 // Fallback for a machine folder whose change notification is missed (inotify limits); a change normally
 // arrives through the file-system watcher at once.
