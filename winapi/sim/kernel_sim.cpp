@@ -293,11 +293,13 @@ quint32 ExpandEnvironmentStrings(const QString& source, QString* destination, qu
     }
     const quint32 needed = static_cast<quint32>(result.size()) + 1;
     if (needed > bufferChars) {
-        destination->clear();
+        if (destination)
+            destination->clear();
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return needed;
     }
-    *destination = result;
+    if (destination)
+        *destination = result;
     return needed;
 }
 

@@ -149,6 +149,7 @@ class MessagePump : public QObject
 public:
     MessagePump()
     {
+        connect(QThread::currentThread(), &QThread::finished, this, &QObject::deleteLater);
         connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &MessagePump::check);
         connect(&m_timer, &QTimer::timeout, this, &MessagePump::check);
         m_timer.start(kPollMs);
