@@ -15,7 +15,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <mutex>
 
 #include <sys/stat.h>
 
@@ -150,6 +149,7 @@ public:
     MessagePump()
     {
         connect(QThread::currentThread(), &QThread::finished, this, &QObject::deleteLater);
+        connect(this, &QObject::destroyed, [] { s_instance = nullptr; });
         connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &MessagePump::check);
         connect(&m_timer, &QTimer::timeout, this, &MessagePump::check);
         m_timer.start(kPollMs);
@@ -167,11 +167,13 @@ public:
         }
     }
 
-    static void ensureRunning()
+    // Starts the pump, or has it look at once so a new window's folder is watched from now on.
+    static void poke()
     {
-        static std::once_flag once;
-        std::call_once(once, [] {
-            sim::Delivery::simulationThread().post([] { new MessagePump; }); // lives as long as that thread
+        sim::Delivery::simulationThread().post([] {
+            if (!s_instance)
+                s_instance = new MessagePump; // lives as long as the simulation thread
+            s_instance->check();
         });
     }
 
@@ -223,7 +225,10 @@ private:
     QFileSystemWatcher m_watcher;
     QTimer m_timer;
     QHash<QString, QPair<quint64, qint64>> m_seen;
+    static MessagePump* s_instance; // touched on the simulation thread only
 };
+
+MessagePump* MessagePump::s_instance = nullptr;
 
 // Sends a message to a window: at once for one of this process, through the table for another's.
 // Returns the window's visibility before, or -1 when there is no such window.
@@ -307,7 +312,7 @@ HWND CreateWindowEx(quint32 exStyle, const QString& className, const QString& wi
         local.windows.insert(hwnd, LocalWindow{store.folder(), std::move(windowProc), QThread::currentThread(),
                                                sim::Delivery::currentThread()});
     }
-    MessagePump::ensureRunning();
+    MessagePump::poke();
     return hwnd;
 }
 
