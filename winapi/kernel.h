@@ -21,7 +21,8 @@ constexpr quint32 UNLEN = 256;
 // Expands %NAME% references (names case-insensitive) against the process's environment. A reference to an
 // unknown variable, or a '%' without a closing one, stays as written. Returns, as Windows does, the number
 // of characters the result needs including its terminator; when that exceeds bufferChars, *destination is
-// left empty and the last error is ERROR_INSUFFICIENT_BUFFER. 0 on failure (last error set).
+// left empty and the last error is ERROR_INSUFFICIENT_BUFFER (a null destination with bufferChars 0 asks
+// for the size only). 0 on failure (last error set).
 quint32 ExpandEnvironmentStrings(const QString& source, QString* destination, quint32 bufferChars = MAX_PATH);
 
 // The name of the user the process runs as, without a domain part. bufferChars counts the terminator;

@@ -67,7 +67,11 @@ private:
 };
 
 // One context object per thread for queued calls; deleted when its thread ends.
-QThreadStorage<QObject*> t_threadAnchor;
+QThreadStorage<QObject*>& threadAnchor()
+{
+    static QThreadStorage<QObject*> storage;
+    return storage;
+}
 
 } // namespace
 
@@ -77,9 +81,10 @@ QThread* Delivery::simulationQThread() { return SimulationThread::instance().thr
 
 Delivery Delivery::currentThread()
 {
-    if (!t_threadAnchor.hasLocalData())
-        t_threadAnchor.setLocalData(new QObject);
-    return Delivery(t_threadAnchor.localData());
+    QThreadStorage<QObject*>& anchors = threadAnchor();
+    if (!anchors.hasLocalData())
+        anchors.setLocalData(new QObject);
+    return Delivery(anchors.localData());
 }
 
 Delivery Delivery::toObject(QObject* obj) { return Delivery(obj); }

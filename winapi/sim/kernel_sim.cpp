@@ -142,8 +142,9 @@ KernelState& kernel()
 
 // --- OS version, kept in the machine folder ---
 
-const QString kKernelService = QStringLiteral("kernel");
-const QString kOsVersionKey = QStringLiteral("osVersion");
+// Functions, not globals: the firewall reads the version during static initialisation.
+QString kernelService() { return QStringLiteral("kernel"); }
+QString osVersionKey() { return QStringLiteral("osVersion"); }
 
 QString derivedProductVersion(const OsVersionInfo& v)
 {
@@ -295,11 +296,13 @@ quint32 ExpandEnvironmentStrings(const QString& source, QString* destination, qu
     }
     const quint32 needed = static_cast<quint32>(result.size()) + 1;
     if (needed > bufferChars) {
-        destination->clear();
+        if (destination)
+            destination->clear();
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return needed;
     }
-    *destination = result;
+    if (destination)
+        *destination = result;
     return needed;
 }
 
@@ -325,7 +328,7 @@ bool GetVersionEx(OsVersionInfo* info)
         SetLastError(failure);
         return false;
     }
-    const QJsonObject v = sim::MachineStore(kKernelService).read().value(kOsVersionKey).toObject();
+    const QJsonObject v = sim::MachineStore(kernelService()).read().value(osVersionKey()).toObject();
     OsVersionInfo result;
     if (!v.isEmpty()) {
         result.majorVersion = static_cast<quint32>(v.value(QStringLiteral("major")).toInt());
@@ -419,8 +422,8 @@ void setOsVersion(const OsVersionInfo& version)
     v.insert(QStringLiteral("servicePackMinor"), version.servicePackMinor);
     v.insert(QStringLiteral("productVersion"),
              version.productVersion.isEmpty() ? derivedProductVersion(version) : version.productVersion);
-    MachineStore(kKernelService).update([&](QJsonObject& doc) {
-        doc.insert(kOsVersionKey, v);
+    MachineStore(kernelService()).update([&](QJsonObject& doc) {
+        doc.insert(osVersionKey(), v);
         return true;
     });
 }

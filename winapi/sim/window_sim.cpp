@@ -15,7 +15,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <mutex>
 
 #include <sys/stat.h>
 
@@ -29,9 +28,10 @@ namespace winapi {
 
 namespace {
 
-const QString kService = QStringLiteral("windows");
-const QString kWindows = QStringLiteral("windows");
-const QString kMessages = QStringLiteral("messages");
+// Constant-initialised, so the table is usable during static initialisation too.
+constexpr QLatin1String kService("windows");
+constexpr QLatin1String kWindows("windows");
+constexpr QLatin1String kMessages("messages");
 constexpr HWND kFirstHandle = 0x10010;
 // Fallback for a machine folder whose change notification is missed (inotify limits); a change normally
 // arrives through the file-system watcher at once.
@@ -148,6 +148,8 @@ class MessagePump : public QObject
 public:
     MessagePump()
     {
+        connect(QThread::currentThread(), &QThread::finished, this, &QObject::deleteLater);
+        connect(this, &QObject::destroyed, [] { s_instance = nullptr; });
         connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &MessagePump::check);
         connect(&m_timer, &QTimer::timeout, this, &MessagePump::check);
         m_timer.start(kPollMs);
@@ -165,11 +167,13 @@ public:
         }
     }
 
-    static void ensureRunning()
+    // Starts the pump, or has it look at once so a new window's folder is watched from now on.
+    static void poke()
     {
-        static std::once_flag once;
-        std::call_once(once, [] {
-            sim::Delivery::simulationThread().post([] { new MessagePump; }); // lives as long as that thread
+        sim::Delivery::simulationThread().post([] {
+            if (!s_instance)
+                s_instance = new MessagePump; // lives as long as the simulation thread
+            s_instance->check();
         });
     }
 
@@ -221,7 +225,10 @@ private:
     QFileSystemWatcher m_watcher;
     QTimer m_timer;
     QHash<QString, QPair<quint64, qint64>> m_seen;
+    static MessagePump* s_instance; // touched on the simulation thread only
 };
+
+MessagePump* MessagePump::s_instance = nullptr;
 
 // Sends a message to a window: at once for one of this process, through the table for another's.
 // Returns the window's visibility before, or -1 when there is no such window.
@@ -305,7 +312,7 @@ HWND CreateWindowEx(quint32 exStyle, const QString& className, const QString& wi
         local.windows.insert(hwnd, LocalWindow{store.folder(), std::move(windowProc), QThread::currentThread(),
                                                sim::Delivery::currentThread()});
     }
-    MessagePump::ensureRunning();
+    MessagePump::poke();
     return hwnd;
 }
 
