@@ -1,6 +1,6 @@
 #include "appsettings.h"
 #include "settingscipher.h"
-#include "singleinstanceguard.h"
+#include "instancelock.h"
 #include "testenv.h"
 
 #include "winapi/sim/control.h"
@@ -9,8 +9,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QSharedMemory>
-#include <QSystemSemaphore>
 #include <QUuid>
 #include <QtTest>
 
@@ -55,21 +53,6 @@ class TestStartup : public QObject
         return !p->waitForFinished(ms) && p->state() == QProcess::Running;
     }
 
-    // What a killed copy leaves: its segment, the segment's own lock and the guard's semaphore.
-    // Removed so that test runs leave nothing behind on the host.
-    void removeInstanceLock()
-    {
-        const QString memKey = SingleInstanceGuard::hashedKey(m_key, "_sharedmemKey");
-        {
-            QSharedMemory stale(memKey);
-            if (stale.attach())
-                stale.detach();
-        }
-        // Semaphores made in Create mode are removed when the object goes.
-        QSystemSemaphore segmentLock(memKey, 1, QSystemSemaphore::Create);
-        QSystemSemaphore guardLock(SingleInstanceGuard::hashedKey(m_key, "_memLockKey"), 1, QSystemSemaphore::Create);
-    }
-
 private slots:
     void initTestCase()
     {
@@ -94,7 +77,7 @@ private slots:
         }
         qDeleteAll(m_processes);
         m_processes.clear();
-        removeInstanceLock();
+        zvtest::removeInstanceLock(m_key);
         m_dir.reset();
     }
 
