@@ -1,6 +1,6 @@
 #include "appsettings.h"
+#include "fakebackend.h"
 #include "fakehttpproxy.h"
-#include "localhttp.h"
 #include "proxyprobe.h"
 #include "settingscipher.h"
 #include "testenv.h"
@@ -44,7 +44,7 @@ private:
     // Points the "Proxy" settings at the given port; "IsValid" is written last.
     void configure(quint16 port, bool auth, const QString& login, const QString& pwd, bool valid);
 
-    LocalHttpServer* m_backend = nullptr;
+    FakeBackend* m_backend = nullptr;
 };
 
 void TestAccountProxy::configure(quint16 port, bool auth, const QString& login, const QString& pwd, bool valid)
@@ -63,15 +63,8 @@ void TestAccountProxy::configure(quint16 port, bool auth, const QString& login, 
 void TestAccountProxy::initTestCase()
 {
     QVERIFY(SettingsCipher::initCrypto(QByteArrayLiteral("account-proxy-test-machine")));
-    m_backend = new LocalHttpServer([](const HttpRequest& r) {
-        HttpResponse resp;
-        if (r.path == "/api/myip.php")
-            resp.body = "127.0.0.1;";
-        else
-            resp.status = 404;
-        return resp;
-    }, this);
-    QVERIFY(m_backend->listen());
+    m_backend = new FakeBackend(this);
+    QVERIFY(m_backend->start());
 }
 
 void TestAccountProxy::probe_data()
@@ -101,7 +94,7 @@ void TestAccountProxy::probe()
     QFETCH(bool, valid);
 
     FakeHttpProxy proxy;
-    QVERIFY(proxy.listen());
+    QVERIFY(proxy.start());
     if (!needUser.isEmpty())
         proxy.requireCredentials(needUser, QStringLiteral("s3cret"));
 
@@ -119,7 +112,7 @@ void TestAccountProxy::probe()
     QTRY_VERIFY_WITH_TIMEOUT(future.isFinished(), 8000);
     QCOMPARE(future.result() != 0, valid);
     if (proxyUp)
-        QVERIFY(!proxy.requests().isEmpty());
+        QVERIFY(proxy.forwarded() + proxy.refused() > 0);
 }
 
 void TestAccountProxy::probeCancelled()
@@ -168,7 +161,7 @@ void TestAccountProxy::fieldChecks()
 
     TestWorkDir dir;
     FakeHttpProxy proxy;
-    QVERIFY(proxy.listen());
+    QVERIFY(proxy.start());
     configure(proxy.port(), auth, login, pwd, true);
     AppSettings::instance()->setProxyHost(host);
     AppSettings::instance()->setProxyIsValid(true);
@@ -213,7 +206,7 @@ void TestAccountProxy::checkOutcome()
 
     TestWorkDir dir;
     FakeHttpProxy proxy;
-    QVERIFY(proxy.listen());
+    QVERIFY(proxy.start());
     proxy.requireCredentials(QStringLiteral("anna"), QStringLiteral("s3cret"));
     configure(proxyUp ? proxy.port() : deadPort(), true, QStringLiteral("anna"), QStringLiteral("s3cret"),
               validBefore);
@@ -231,7 +224,7 @@ void TestAccountProxy::checkOutcome()
     if (errorReported)
         QCOMPARE(errors.at(0).at(0).value<TestProxyServer::TestProxyError>(), TestProxyServer::ProxyNotWorking);
     if (proxyUp)
-        QVERIFY(!proxy.requests().isEmpty());
+        QVERIFY(proxy.forwarded() + proxy.refused() > 0);
 }
 
 void TestAccountProxy::cancelWhileChecking()
@@ -257,7 +250,7 @@ void TestAccountProxy::cancelWhileChecking()
 
     // A new check after a cancel is followed again.
     FakeHttpProxy proxy;
-    QVERIFY(proxy.listen());
+    QVERIFY(proxy.start());
     configure(proxy.port(), false, QString(), QString(), false);
     tester.checkProxyServer();
     QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, 8000);

@@ -1,78 +1,73 @@
 #include "fakehttpproxy.h"
 
+#include "fakebackend.h"
+
 #include <QHostAddress>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
 
 namespace zvtest {
 
-FakeHttpProxy::FakeHttpProxy(QObject* parent) : QObject(parent), m_server(new QTcpServer(this))
+FakeHttpProxy::FakeHttpProxy(QObject* parent) : QObject(parent)
 {
-    connect(m_server, &QTcpServer::newConnection, this, &FakeHttpProxy::onConnection);
+    connect(&m_server, &QTcpServer::newConnection, this, &FakeHttpProxy::onNewConnection);
 }
 
-bool FakeHttpProxy::listen() { return m_server->listen(QHostAddress::LocalHost, 0); }
-
-quint16 FakeHttpProxy::port() const { return m_server->serverPort(); }
+bool FakeHttpProxy::start() { return m_server.listen(QHostAddress::LocalHost, 0); }
 
 void FakeHttpProxy::requireCredentials(const QString& user, const QString& password)
 {
     m_expectedAuth = "Basic " + (user + QLatin1Char(':') + password).toUtf8().toBase64();
 }
 
-void FakeHttpProxy::onConnection()
+void FakeHttpProxy::onNewConnection()
 {
-    while (QTcpSocket* client = m_server->nextPendingConnection()) {
-        connect(client, &QTcpSocket::readyRead, this, [this, client] { onReadyRead(client); });
+    while (QTcpSocket* client = m_server.nextPendingConnection()) {
+        connect(client, &QTcpSocket::readyRead, this, [this, client] { onClientData(client); });
         connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
     }
 }
 
-void FakeHttpProxy::onReadyRead(QTcpSocket* client)
+void FakeHttpProxy::onClientData(QTcpSocket* client)
 {
     if (client->property("zvRelaying").toBool())
         return;
-    const QByteArray buffer = client->property("zvBuffer").toByteArray() + client->readAll();
-    HttpRequest req;
-    if (!parseHttpRequest(buffer, req)) {
+    QByteArray buffer = client->property("zvBuffer").toByteArray() + client->readAll();
+    // The parser gives the path only; a proxy needs the absolute target of the request line.
+    const QByteArray target = buffer.left(buffer.indexOf("\r\n")).split(' ').value(1);
+    RecordedRequest request;
+    bool bad = false;
+    if (!FakeBackend::parseRequest(buffer, request, &bad)) {
         client->setProperty("zvBuffer", buffer);
+        if (bad)
+            client->disconnectFromHost();
         return;
     }
-    m_requests.append(req);
-    HttpResponse refusal;
-    if (!m_expectedAuth.isEmpty() && req.header("Proxy-Authorization") != m_expectedAuth) {
-        refusal.status = 407;
-        refusal.reason = "Proxy Authentication Required";
-        refusal.addHeader("Proxy-Authenticate", "Basic realm=\"fake\"");
-    } else {
-        const QUrl url(QString::fromUtf8(req.target));
-        const QHostAddress host(url.host() == QLatin1String("localhost") ? QStringLiteral("127.0.0.1") : url.host());
-        if (url.scheme() == QLatin1String("http") && host.isLoopback()) {
-            relay(client, req);
-            return;
-        }
-        refusal.status = 403;
-        refusal.reason = "Forbidden";
+    const QUrl url = QUrl::fromEncoded(target);
+    const QString hostName = url.host() == QLatin1String("localhost") ? QStringLiteral("127.0.0.1") : url.host();
+    QByteArray refusal;
+    if (!m_expectedAuth.isEmpty() && request.header("Proxy-Authorization") != m_expectedAuth)
+        refusal = "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"fake\"\r\n";
+    else if (url.scheme() != QLatin1String("http") || !QHostAddress(hostName).isLoopback())
+        refusal = "HTTP/1.1 403 Forbidden\r\n";
+    if (!refusal.isEmpty()) {
+        ++m_refused;
+        client->write(refusal + "Content-Length: 0\r\nConnection: close\r\n\r\n");
+        client->disconnectFromHost();
+        return;
     }
-    client->write(serializeHttpResponse(refusal));
-    client->disconnectFromHost();
-}
 
-void FakeHttpProxy::relay(QTcpSocket* client, const HttpRequest& req)
-{
+    ++m_forwarded;
     client->setProperty("zvRelaying", true);
-    const QUrl url(QString::fromUtf8(req.target));
-    QByteArray out = req.method + ' ' + url.path(QUrl::FullyEncoded).toUtf8();
+    // Origin form for the target; the proxy's own headers stay here.
+    QByteArray out = request.method + ' ' + url.path(QUrl::FullyEncoded).toUtf8();
     if (url.hasQuery())
         out += '?' + url.query(QUrl::FullyEncoded).toUtf8();
     out += " HTTP/1.1\r\n";
-    for (const auto& h : req.headers) {
-        if (h.first.startsWith("Proxy-") || h.first.compare("Connection", Qt::CaseInsensitive) == 0)
-            continue;
-        out += h.first + ": " + h.second + "\r\n";
-    }
-    out += "Connection: close\r\n\r\n" + req.body;
+    for (auto it = request.headers.cbegin(); it != request.headers.cend(); ++it)
+        if (!it.key().startsWith("proxy-") && it.key() != "connection")
+            out += it.key() + ": " + it.value() + "\r\n";
+    out += "Connection: close\r\n\r\n" + request.body;
 
     auto* upstream = new QTcpSocket(client);
     connect(upstream, &QTcpSocket::connected, upstream, [upstream, out] { upstream->write(out); });
@@ -83,7 +78,7 @@ void FakeHttpProxy::relay(QTcpSocket* client, const HttpRequest& req)
     connect(upstream, &QTcpSocket::disconnected, client, [client] { client->disconnectFromHost(); });
     connect(upstream, &QTcpSocket::errorOccurred, client, [upstream, client](QAbstractSocket::SocketError) {
         if (!upstream->property("zvAnswered").toBool())
-            client->write(serializeHttpResponse({502, "Bad Gateway", {}, {}, false}));
+            client->write("HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         client->disconnectFromHost();
     });
     upstream->connectToHost(QHostAddress::LocalHost, quint16(url.port(80)));

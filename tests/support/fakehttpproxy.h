@@ -1,9 +1,8 @@
 #pragma once
-#include "localhttp.h"
-
+#include <QByteArray>
 #include <QObject>
+#include <QTcpServer>
 
-class QTcpServer;
 class QTcpSocket;
 
 namespace zvtest {
@@ -14,21 +13,22 @@ class FakeHttpProxy : public QObject
     Q_OBJECT
 public:
     explicit FakeHttpProxy(QObject* parent = nullptr);
-
-    bool listen();
-    quint16 port() const;
+    bool start();
+    quint16 port() const { return m_server.serverPort(); }
     // When set, requests need "Proxy-Authorization: Basic" with these credentials (407 otherwise).
     void requireCredentials(const QString& user, const QString& password);
-    const QList<HttpRequest>& requests() const { return m_requests; }
+
+    int forwarded() const { return m_forwarded; }
+    int refused() const { return m_refused; }
 
 private:
-    void onConnection();
-    void onReadyRead(QTcpSocket* client);
-    void relay(QTcpSocket* client, const HttpRequest& request);
+    void onNewConnection();
+    void onClientData(QTcpSocket* client);
 
-    QTcpServer* m_server;
+    QTcpServer m_server;
     QByteArray m_expectedAuth;
-    QList<HttpRequest> m_requests;
+    int m_forwarded = 0;
+    int m_refused = 0;
 };
 
 } // namespace zvtest

@@ -6,12 +6,10 @@
 
 namespace zvtest {
 
-FakeInTunnelApi::FakeInTunnelApi(QObject* parent)
-    : QObject(parent), m_http([this](const HttpRequest& r) { return handle(r); })
+FakeInTunnelApi::FakeInTunnelApi(QObject* parent) : QObject(parent)
 {
+    m_server.setHandler(QStringLiteral("/api.php"), [this](const RecordedRequest& r) { return handle(r); });
 }
-
-bool FakeInTunnelApi::listen() { return m_http.listen(); }
 
 void FakeInTunnelApi::setSessionCookie(const QByteArray& name, const QByteArray& value)
 {
@@ -25,74 +23,73 @@ void FakeInTunnelApi::queueAuthAnswers(const QList<QByteArray>& bodies)
         m_authAnswers.enqueue(b);
 }
 
-FakeInTunnelApi::Kind FakeInTunnelApi::kindOf(const HttpRequest& r)
+FakeInTunnelApi::Kind FakeInTunnelApi::kindOf(const RecordedRequest& r)
 {
-    if (r.path != "/api.php")
+    if (r.path != QLatin1String("/api.php"))
         return Other;
-    const QString action = r.query.queryItemValue(QStringLiteral("action"));
+    const QString action = r.queryValue(QStringLiteral("action"));
     if (r.method == "GET" && action == QLatin1String("stat"))
         return Statistics;
     if (r.method == "POST" && action == QLatin1String("set"))
         return SetAddress;
-    if (r.method == "POST" && r.form().queryItemValue(QStringLiteral("action")) == QLatin1String("set"))
+    if (r.method == "POST" && r.formValue(QStringLiteral("action")) == QLatin1String("set"))
         return Auth;
     return Other;
 }
 
-QList<HttpRequest> FakeInTunnelApi::requests(Kind kind) const
+QList<RecordedRequest> FakeInTunnelApi::requests(Kind kind) const
 {
-    QList<HttpRequest> result;
-    for (const HttpRequest& r : m_http.requests())
+    QList<RecordedRequest> result;
+    for (const RecordedRequest& r : m_server.requests())
         if (kindOf(r) == kind)
             result.append(r);
     return result;
 }
 
-bool FakeInTunnelApi::sessionValid(const HttpRequest& r) const
+bool FakeInTunnelApi::sessionValid(const RecordedRequest& r) const
 {
-    return r.cookies().value(QStringLiteral("auth")) == QString::fromUtf8(m_sessionValue);
+    return r.cookies.value(QStringLiteral("auth")) == QString::fromUtf8(m_sessionValue);
 }
 
-HttpResponse FakeInTunnelApi::handle(const HttpRequest& r)
+FakeAnswer FakeInTunnelApi::handle(const RecordedRequest& r)
 {
-    HttpResponse resp;
+    FakeAnswer answer;
     const Kind kind = kindOf(r);
     switch (kind) {
     case Auth: {
         if (!m_authAnswers.isEmpty()) {
-            resp.body = m_authAnswers.dequeue();
+            answer.body = m_authAnswers.dequeue();
             break;
         }
-        const QString formCode = r.form().queryItemValue(QStringLiteral("c"), QUrl::FullyDecoded);
-        const QString cookieCode = r.cookies().value(QStringLiteral("auth"));
+        const QString formCode = r.formValue(QStringLiteral("c"));
+        const QString cookieCode = r.cookies.value(QStringLiteral("auth"));
         if (m_code.isEmpty() || formCode != m_code || cookieCode != m_code) {
-            resp.body = "Error: access denied";
+            answer.body = "Error: access denied";
             break;
         }
-        resp.addHeader("Set-Cookie", m_sessionName + '=' + m_sessionValue + "; path=/");
-        resp.body = "Authorized";
+        answer.headers.append(qMakePair(QByteArray("Set-Cookie"), m_sessionName + '=' + m_sessionValue + "; path=/"));
+        answer.body = "Authorized";
         break;
     }
     case Statistics:
         if (!sessionValid(r)) {
-            resp.body = "Error: not authorized";
+            answer.body = "Error: not authorized";
             break;
         }
-        resp.addHeader("Content-Type", "text/javascript");
-        resp.body = QJsonDocument(QJsonObject{{QStringLiteral("private_ips"),
-                                               QJsonArray::fromStringList(m_privateIps)}})
-                        .toJson(QJsonDocument::Compact);
+        answer.contentType = "text/javascript";
+        answer.body = QJsonDocument(QJsonObject{{QStringLiteral("private_ips"),
+                                                 QJsonArray::fromStringList(m_privateIps)}})
+                          .toJson(QJsonDocument::Compact);
         break;
     case SetAddress:
-        resp.body = sessionValid(r) ? m_setAnswer : QByteArray("Error: not authorized");
+        answer.body = sessionValid(r) ? m_setAnswer : QByteArray("Error: not authorized");
         break;
     case Other:
-        resp.status = 404;
-        resp.reason = "Not Found";
+        answer = FakeAnswer::text("not found", 404);
         break;
     }
     emit requestServed(kind);
-    return resp;
+    return answer;
 }
 
 } // namespace zvtest

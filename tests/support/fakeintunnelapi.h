@@ -1,5 +1,5 @@
 #pragma once
-#include "localhttp.h"
+#include "fakebackend.h"
 
 #include <QObject>
 #include <QQueue>
@@ -7,7 +7,8 @@
 
 namespace zvtest {
 
-// Stands in for the web service a VPN server offers inside the tunnel ("/api.php").
+// Stands in for the web service a VPN server offers inside the tunnel ("/api.php"), with the
+// answers under the test's control.
 class FakeInTunnelApi : public QObject
 {
     Q_OBJECT
@@ -17,8 +18,8 @@ public:
 
     explicit FakeInTunnelApi(QObject* parent = nullptr);
 
-    bool listen();
-    QString address() const { return m_http.baseAddress(); }   // the value for "Service/inTunnelAddress"
+    bool listen() { return m_server.start(); }
+    QString address() const { return m_server.baseAddress(); }   // for "Service/inTunnelAddress"
 
     // The access code the server accepts.
     void setAccessCode(const QString& code) { m_code = code; }
@@ -31,18 +32,18 @@ public:
     // Body of the answer to an address change ("OK", "EXECUTING_ERROR", "" ...).
     void setSetAddressAnswer(const QByteArray& body) { m_setAnswer = body; }
 
-    const QList<HttpRequest>& requests() const { return m_http.requests(); }
-    QList<HttpRequest> requests(Kind kind) const;
-    static Kind kindOf(const HttpRequest& request);
+    QList<RecordedRequest> requests() const { return m_server.requests(); }
+    QList<RecordedRequest> requests(Kind kind) const;
+    static Kind kindOf(const RecordedRequest& request);
 
 signals:
     void requestServed(zvtest::FakeInTunnelApi::Kind kind);
 
 private:
-    HttpResponse handle(const HttpRequest& request);
-    bool sessionValid(const HttpRequest& request) const;
+    FakeAnswer handle(const RecordedRequest& request);
+    bool sessionValid(const RecordedRequest& request) const;
 
-    LocalHttpServer m_http;
+    FakeBackend m_server;
     QString m_code;
     QByteArray m_sessionName = "PHPSESSID";
     QByteArray m_sessionValue = "sess-5f1c2a9e";
