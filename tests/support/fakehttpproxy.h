@@ -7,8 +7,7 @@ class QTcpSocket;
 
 namespace zvtest {
 
-// A tiny HTTP proxy on 127.0.0.1 for tests: forwards absolute-URL requests and CONNECT tunnels,
-// to loopback targets only, optionally asking for Basic credentials.
+// A forwarding HTTP proxy on 127.0.0.1 that relays only to loopback targets.
 class FakeHttpProxy : public QObject
 {
     Q_OBJECT
@@ -16,11 +15,11 @@ public:
     explicit FakeHttpProxy(QObject* parent = nullptr);
     bool start();
     quint16 port() const { return m_server.serverPort(); }
+    // When set, requests need "Proxy-Authorization: Basic" with these credentials (407 otherwise).
     void requireCredentials(const QString& user, const QString& password);
 
-    int forwarded() const { return m_forwarded; }      // requests passed on to their target
-    int refused() const { return m_refused; }          // answered 407 or 403
-    QByteArray lastProxyAuthorization() const { return m_lastAuth; }
+    int forwarded() const { return m_forwarded; }
+    int refused() const { return m_refused; }
 
 private:
     void onNewConnection();
@@ -28,14 +27,8 @@ private:
 
     QTcpServer m_server;
     QByteArray m_expectedAuth;
-    QByteArray m_lastAuth;
     int m_forwarded = 0;
     int m_refused = 0;
 };
-
-// Joins two sockets both ways until either side closes.
-void pipeSockets(QTcpSocket* a, QTcpSocket* b);
-// Opens a connection to host:port when the host is a loopback address (or "localhost").
-QTcpSocket* connectLoopback(const QString& host, quint16 port, QObject* parent);
 
 } // namespace zvtest

@@ -1,7 +1,5 @@
 #include "fakesocks5proxy.h"
 
-#include "fakehttpproxy.h"
-
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QtEndian>
@@ -9,8 +7,38 @@
 namespace zvtest {
 
 namespace {
+
 enum Stage { Greeting, Credentials, Request, Piped };
+
+// Joins two sockets both ways until either side closes.
+void pipeSockets(QTcpSocket* a, QTcpSocket* b)
+{
+    auto forward = [](QTcpSocket* from, QTcpSocket* to) {
+        QObject::connect(from, &QTcpSocket::readyRead, to, [from, to] { to->write(from->readAll()); });
+        QObject::connect(from, &QTcpSocket::disconnected, to, [to] { to->disconnectFromHost(); });
+    };
+    forward(a, b);
+    forward(b, a);
+    if (a->bytesAvailable())
+        b->write(a->readAll());
+    if (b->bytesAvailable())
+        a->write(b->readAll());
 }
+
+// A connection to host:port, only when the host is a loopback address (or "localhost").
+QTcpSocket* connectLoopback(const QString& host, quint16 port, QObject* parent)
+{
+    QHostAddress address;
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        address = QHostAddress::LocalHost;
+    else if (!address.setAddress(host) || !address.isLoopback())
+        return nullptr;  // tests never reach beyond this machine
+    auto* socket = new QTcpSocket(parent);
+    socket->connectToHost(address, port);
+    return socket;
+}
+
+} // namespace
 
 FakeSocks5Proxy::FakeSocks5Proxy(QObject* parent) : QObject(parent)
 {
