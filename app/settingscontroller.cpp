@@ -297,6 +297,10 @@ void SettingsController::onChameleonConfigReceived(QNetworkReply* reply)
 
 void SettingsController::enableChameleon()
 {
+    // Until the start country is known there is nothing to decide; deciding anyway would switch
+    // the user's connection type to Auto at every start, since the list normally arrives first.
+    if (m_startCountry.isEmpty())
+        return;
     const bool offered = m_chameleonCountries.contains(m_startCountry);
     AppSettings::instance()->setChameleon(offered);
     if (!offered && m_links.setCurrentConType)
