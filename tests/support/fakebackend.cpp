@@ -250,12 +250,16 @@ void FakeBackend::onNewConnection()
 
 void FakeBackend::onReadyRead(QTcpSocket* socket)
 {
-    QByteArray& buffer = m_buffers[socket];
-    buffer += socket->readAll();
+    // Serving may close the socket (and drop its buffer entry), so work on a copy.
+    QByteArray buffer = m_buffers.value(socket) + socket->readAll();
     RecordedRequest request;
     bool bad = false;
-    while (parseRequest(buffer, request, &bad))
+    while (parseRequest(buffer, request, &bad)) {
         serve(socket, request);
+        if (!m_buffers.contains(socket))
+            return;
+    }
+    m_buffers[socket] = buffer;
     if (bad) {
         writeAnswer(socket, FakeAnswer::text("bad request", 400));
         socket->disconnectFromHost();
