@@ -385,9 +385,10 @@ FakeAnswer FakeBackend::normalAnswer(const RecordedRequest& request)
             a.body = m_archiveBytes;
         } else {
             QFile file(m_archiveFile.isEmpty() ? m_fixturesDir + QStringLiteral("/configs.zip") : m_archiveFile);
-            if (!file.open(QIODevice::ReadOnly))
-                return FakeAnswer::text("no configuration archive", 404);
-            a.body = file.readAll();
+            if (file.open(QIODevice::ReadOnly))
+                a.body = file.readAll();
+            else  // no archive given: a valid zip without entries
+                a.body = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
         }
         a.contentType = "application/zip";
         return a;
