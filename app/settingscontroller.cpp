@@ -23,6 +23,7 @@
 #include "testproxyserver.h"
 
 #include <QDebug>
+#include <QHostAddress>
 #include <QNetworkReply>
 
 namespace {
@@ -371,7 +372,8 @@ void SettingsController::onPublicIPRequestFinished(QNetworkReply* reply)
 {
     // The in-tunnel address selection and the test port's copy come with the in-tunnel duties.
     const QString address = parsePublicIp(reply->readAll());
-    if (address.isEmpty()) {
+    if (address.isEmpty() || QHostAddress(address).isNull()) {
+        // An answer that is not an address is no address either.
         qDebug() << "Public IP is empty!!!";
         m_publicIpRetry.start();
         return;
