@@ -83,6 +83,7 @@ VPNServer* readServer(const QDomNode& node)
 
 ServersController::ServersController(QObject* parent) : QObject(parent)
 {
+    qRegisterMetaType<VPNServer*>("VPNServer*");
     m_selectedServers = new ServerModel(this);
     m_countries = new CountryModel(this);
     m_pingService = new PingService(this);
