@@ -7,7 +7,8 @@
 namespace {
 
 // Sorting by ping puts servers that never answered after every server that did: with no samples their
-// figures read as the best possible, which would rank a dead server first.
+// figures read as the best possible, which would rank a dead server first. The favourites' sort role has no
+// value, so they keep the server model's order.
 class ServerSortProxy : public QSortFilterProxyModel
 {
 public:
@@ -16,6 +17,8 @@ public:
 protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override
     {
+        if (sortRole() == ServerModel::FavIndexRole)
+            return left.row() < right.row();
         if (sortRole() == ServerModel::AveragePingRole) {
             const bool leftMeasured = left.data(ServerModel::MeasuredRole).toBool();
             const bool rightMeasured = right.data(ServerModel::MeasuredRole).toBool();
@@ -39,7 +42,7 @@ ServerModel::ServerModel(QObject* parent) : SelectableModel(parent)
     m_sortModel->setSortRole(NameRole);
     m_sortModel->sort(0, Qt::AscendingOrder);
 
-    m_favouriteModel = new QSortFilterProxyModel(this);
+    m_favouriteModel = new ServerSortProxy(this);
     m_favouriteModel->setSourceModel(this);
     m_favouriteModel->setFilterRole(IsFavouriteRole);
     m_favouriteModel->setFilterFixedString(QStringLiteral("true"));
