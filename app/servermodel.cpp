@@ -1,5 +1,5 @@
 #include "servermodel.h"
-#include "serversettings.h"
+#include "appsettings.h"
 #include "vpnserver.h"
 
 #include <QDebug>
@@ -66,7 +66,7 @@ QVariant ServerModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case NameRole: {
         QString name;
-        server->splitLocalizedName(serversettings::uiLanguage(), nullptr, &name);
+        server->splitLocalizedName(uiLanguage(), nullptr, &name);
         return name;
     }
     case IsocodeRole:
@@ -87,7 +87,7 @@ QVariant ServerModel::data(const QModelIndex& index, int role) const
         return server->isFavourite();
     case CountryRole: {
         QString country;
-        server->splitLocalizedName(serversettings::uiLanguage(), &country, nullptr);
+        server->splitLocalizedName(uiLanguage(), &country, nullptr);
         return country;
     }
     case DemoRole:

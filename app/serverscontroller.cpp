@@ -2,7 +2,7 @@
 #include "countrymodel.h"
 #include "pingservice.h"
 #include "servermodel.h"
-#include "serversettings.h"
+#include "appsettings.h"
 #include "vpnserver.h"
 
 #include <QDebug>
@@ -236,7 +236,7 @@ QString ServersController::currentCountryPart() const
 {
     QString country;
     if (m_currentServer && m_currentServer->id() != -1)
-        m_currentServer->splitLocalizedName(serversettings::uiLanguage(), &country, nullptr);
+        m_currentServer->splitLocalizedName(uiLanguage(), &country, nullptr);
     return country;
 }
 
@@ -244,7 +244,7 @@ QString ServersController::currentServerPart() const
 {
     QString server;
     if (m_currentServer && m_currentServer->id() != -1)
-        m_currentServer->splitLocalizedName(serversettings::uiLanguage(), nullptr, &server);
+        m_currentServer->splitLocalizedName(uiLanguage(), nullptr, &server);
     return server;
 }
 
