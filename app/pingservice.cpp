@@ -36,6 +36,7 @@ void PingService::setRunning(bool running)
 void PingService::setServers(const QHash<int, VPNServer*>& servers)
 {
     serverMap.clear();
+    serverMap.reserve(servers.size());
     for (auto it = servers.constBegin(); it != servers.constEnd(); ++it)
         serverMap.insert(it.key(), it.value());
     forgetEchoesInFlight();

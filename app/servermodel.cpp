@@ -3,8 +3,23 @@
 #include "vpnserver.h"
 
 #include <QDebug>
+#include <QLocale>
 
 namespace {
+
+// The interface language, asked of the system only when the default locale changed: the sorted views ask
+// for names thousands of times while a list loads, and the system query is slow.
+QString displayLanguage()
+{
+    static QLocale cachedLocale;
+    static QString cachedLanguage = uiLanguage();
+    const QLocale current;
+    if (!(current == cachedLocale)) {
+        cachedLocale = current;
+        cachedLanguage = uiLanguage();
+    }
+    return cachedLanguage;
+}
 
 // Sorting by ping puts servers that never answered after every server that did: with no samples their
 // figures read as the best possible, which would rank a dead server first. The favourites' sort role has no
@@ -66,7 +81,7 @@ QVariant ServerModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case NameRole: {
         QString name;
-        server->splitLocalizedName(uiLanguage(), nullptr, &name);
+        server->splitLocalizedName(displayLanguage(), nullptr, &name);
         return name;
     }
     case IsocodeRole:
@@ -87,7 +102,7 @@ QVariant ServerModel::data(const QModelIndex& index, int role) const
         return server->isFavourite();
     case CountryRole: {
         QString country;
-        server->splitLocalizedName(uiLanguage(), &country, nullptr);
+        server->splitLocalizedName(displayLanguage(), &country, nullptr);
         return country;
     }
     case DemoRole:
@@ -199,20 +214,32 @@ void ServerModel::applySortMode()
     }
 }
 
-void ServerModel::appendServer(VPNServer* server)
+void ServerModel::adopt(VPNServer* server)
 {
-    beginInsertRows(QModelIndex(), m_servers.size(), m_servers.size());
     server->setParent(this);
     connect(server, &VPNServer::pingChanged, this, &ServerModel::updatePings);
     connect(server, &VPNServer::isFavouriteChanged, this, &ServerModel::handleFavourite);
     m_servers.append(server);
+}
+
+void ServerModel::appendServer(VPNServer* server)
+{
+    beginInsertRows(QModelIndex(), m_servers.size(), m_servers.size());
+    adopt(server);
     endInsertRows();
 }
 
 void ServerModel::appendServers(const QList<VPNServer*>& servers)
 {
+    if (servers.isEmpty())
+        return;
+    // One insertion for the whole list: the sorted and filtered views then place all rows in one pass
+    // instead of reworking their mapping once per server.
+    beginInsertRows(QModelIndex(), m_servers.size(), m_servers.size() + servers.size() - 1);
+    m_servers.reserve(m_servers.size() + servers.size());
     for (VPNServer* server : servers)
-        appendServer(server);
+        adopt(server);
+    endInsertRows();
 }
 
 void ServerModel::clearServers()

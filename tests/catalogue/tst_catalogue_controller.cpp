@@ -101,6 +101,9 @@ void TestCatalogueController::fixtureLists_data()
                                   << QList<int>{61, 62};
     QTest::newRow("unsafe names") << "unsafe_names.xml" << true << (QList<int>{85} + placeholders)
                                   << QStringList{"DE", "RU"} << QList<int>{85};
+    // The backend's own fixture: one XML shape for both.
+    QTest::newRow("backend fixture") << "../backend/serverlist.xml" << true << (QList<int>{101, 102} + placeholders)
+                                     << QStringList{"DE", "NL", "RU"} << QList<int>{101, 102};
     QTest::newRow("malformed") << "malformed.xml" << false << QList<int>{} << QStringList{} << QList<int>{};
     QTest::newRow("not xml") << "" << false << QList<int>{} << QStringList{} << QList<int>{};
 }
