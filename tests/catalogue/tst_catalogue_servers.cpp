@@ -1,3 +1,4 @@
+#include "appsettings.h"
 #include "ping.h"
 #include "testenv.h"
 #include "vpnserver.h"
@@ -19,6 +20,7 @@ private slots:
     void localizedName();
     void marksSurviveRestart();
     void setFavouriteAlwaysWritesAndEmits();
+    void defaultsDropFavouritesOnly();
 };
 
 void TestCatalogueServers::pingFigures_data()
@@ -162,6 +164,23 @@ void TestCatalogueServers::setFavouriteAlwaysWritesAndEmits()
     QVERIFY(file.contains("FavouriteServers/7/favourite"));
     QVERIFY(file.contains("FavouriteServers/7/added"));
     QVERIFY(!file.value("FavouriteServers/7/added").toDateTime().isValid());
+}
+
+void TestCatalogueServers::defaultsDropFavouritesOnly()
+{
+    zvtest::TestWorkDir dir;
+    VPNServer a, b;
+    a.setId(1);
+    b.setId(2);
+    a.setFavourite(true);
+    a.setOptimal(false);
+    QSignalSpy aChanged(&a, &VPNServer::isFavouriteChanged);
+    QSignalSpy bChanged(&b, &VPNServer::isFavouriteChanged);
+    AppSettings::instance()->applyDefaultSettings();
+    QCOMPARE(aChanged.count(), 1);
+    QCOMPARE(bChanged.count(), 1);
+    QVERIFY(!a.isFavourite());
+    QVERIFY(!a.isOptimal()); // the optimal marks are not a default setting
 }
 
 QTEST_GUILESS_MAIN(TestCatalogueServers)
