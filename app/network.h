@@ -1,5 +1,6 @@
 #pragma once
 #include <QDebug>
+#include <QMetaType>
 #include <QString>
 
 // The physical network the VPN runs over (shared by the connections and the firewall).
@@ -24,3 +25,5 @@ struct Network
 };
 
 QDebug operator<<(QDebug debug, const Network& network);
+
+Q_DECLARE_METATYPE(Network)

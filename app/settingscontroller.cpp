@@ -23,6 +23,7 @@
 #include "testproxyserver.h"
 
 #include <QDebug>
+#include <QHostAddress>
 #include <QNetworkReply>
 
 namespace {
@@ -297,6 +298,10 @@ void SettingsController::onChameleonConfigReceived(QNetworkReply* reply)
 
 void SettingsController::enableChameleon()
 {
+    // Until the start country is known there is nothing to decide; deciding anyway would switch
+    // the user's connection type to Auto at every start, since the list normally arrives first.
+    if (m_startCountry.isEmpty())
+        return;
     const bool offered = m_chameleonCountries.contains(m_startCountry);
     AppSettings::instance()->setChameleon(offered);
     if (!offered && m_links.setCurrentConType)
@@ -367,7 +372,8 @@ void SettingsController::onPublicIPRequestFinished(QNetworkReply* reply)
 {
     // The in-tunnel address selection and the test port's copy come with the in-tunnel duties.
     const QString address = parsePublicIp(reply->readAll());
-    if (address.isEmpty()) {
+    if (address.isEmpty() || QHostAddress(address).isNull()) {
+        // An answer that is not an address is no address either.
         qDebug() << "Public IP is empty!!!";
         m_publicIpRetry.start();
         return;
