@@ -19,7 +19,7 @@ QByteArray fixture(const QString& name)
     return f.readAll();
 }
 
-QList<int> ids(QAbstractItemModel* model)
+QList<int> rowIds(QAbstractItemModel* model)
 {
     QList<int> list;
     for (int r = 0; r < model->rowCount(); ++r)
@@ -128,7 +128,7 @@ void TestCatalogueController::fixtureLists()
 
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.first().first().toBool(), success);
-    QCOMPARE(ids(c.selectedServers()), ids);
+    QCOMPARE(rowIds(c.selectedServers()), ids);
     QCOMPARE(countryCodes(c.countries()), countries);
     QList<int> mapIds = c.idMap().keys();
     std::sort(mapIds.begin(), mapIds.end());
@@ -196,7 +196,7 @@ void TestCatalogueController::unusableListKeepsCatalogue()
     QCOMPARE(finished.count(), 3);
     for (const QList<QVariant>& args : qAsConst(finished))
         QCOMPARE(args.first().toBool(), false);
-    QCOMPARE(ids(c.selectedServers()).size(), 8);
+    QCOMPARE(rowIds(c.selectedServers()).size(), 8);
     QCOMPARE(c.currentServer(), current);
     QCOMPARE(currentChanged.count(), 0);
     QCOMPARE(serversChanged.count(), 0);
@@ -212,7 +212,7 @@ void TestCatalogueController::newListReplacesCatalogue()
     QSignalSpy currentChanged(&c, &ServersController::currentServerChanged);
     c.processServersData(fixture("with_ru.xml"));
     c.pingService()->stop();
-    QCOMPARE(ids(c.selectedServers()), (QList<int>{61, 62}));
+    QCOMPARE(rowIds(c.selectedServers()), (QList<int>{61, 62}));
     QCOMPARE(currentChanged.count(), 1);
     QCOMPARE(c.currentServer(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -386,7 +386,7 @@ void TestCatalogueController::marksSurviveRestart()
     ServersController after;
     after.processServersData(fixture("valid.xml"));
     after.pingService()->stop();
-    QCOMPARE(ids(after.selectedServers()->favouriteModel()), QList<int>{11});
+    QCOMPARE(rowIds(after.selectedServers()->favouriteModel()), QList<int>{11});
     QVERIFY(!after.selectedServers()->selected());
     for (int i = 0; i < 50; ++i)
         QCOMPARE(after.pickServer(QString())->id(), 11);
