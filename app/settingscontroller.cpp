@@ -257,8 +257,8 @@ void SettingsController::onServerListReceived(QNetworkReply* reply)
         return;
     }
     LogsWriter::writeLog(QStringLiteral("Getted countries lists."));
-    if (m_links.resetServers)
-        m_links.resetServers();
+    // The catalogue replaces its servers itself once the new list parsed; resetting first would
+    // lose them when it does not.
     if (m_links.processServersData)
         m_links.processServersData(body);
 }
