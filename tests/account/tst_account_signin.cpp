@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(m_links.archives, QList<QByteArray>({QByteArray("PK\x03\x04 fake archive")}));
         QCOMPARE(m_links.disconnects, 0);  // no code was stored: nothing to sign out of
         QVERIFY(m_links.serverLists.last().contains("<country_code>DE</country_code>"));
-        QVERIFY(m_links.resets >= 1);
+        QCOMPARE(m_links.resets, 0);  // a good list replaces the catalogue in place; nothing is wiped first
         QTRY_VERIFY(controller->isValidL2TPPass());
 
         QSignalSpy configs(controller.get(), &SettingsController::isConfigsChanged);
