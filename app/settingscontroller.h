@@ -128,6 +128,7 @@ public:
     QStringList privateIps() const { return m_privateIps; }
     QString currentSelectedIP() const { return m_currentSelectedIP; }
     QTimer* authRetryTimer() { return &m_authRetry; }
+    QTimer* publicIpRetryTimer() { return &m_publicIpRetry; }
     QTimer* authNetworkRetryTimer() { return &m_authNetworkRetry; }
 
     // Codes history, tariffs and web pages.
