@@ -307,6 +307,10 @@ void SettingsController::onChameleonConfigReceived(QNetworkReply* reply)
 
 void SettingsController::enableChameleon()
 {
+    // Until the start country is known there is nothing to decide; deciding anyway would switch
+    // the user's connection type to Auto at every start, since the list normally arrives first.
+    if (m_startCountry.isEmpty())
+        return;
     const bool offered = m_chameleonCountries.contains(m_startCountry);
     AppSettings::instance()->setChameleon(offered);
     if (!offered && m_links.setCurrentConType)
@@ -376,8 +380,8 @@ void SettingsController::sendPublicIpRequest()
 void SettingsController::onPublicIPRequestFinished(QNetworkReply* reply)
 {
     const QString address = parsePublicIp(reply->readAll()).trimmed();
-    // Text that is no address would read as "available" with no address at all.
     if (address.isEmpty() || QHostAddress(address).isNull()) {
+        // An answer that is not an address is no address either.
         qDebug() << "Public IP is empty!!!";
         m_publicIpRetry.start();
     } else {

@@ -102,7 +102,12 @@ public:
     // The timers, so tests need not wait minutes.
     QTimer* blockTimer() { return &m_blockTimer; }
     QTimer* chameleonTimer() { return &m_chameleonTimer; }
-    QTimer* emptyAnswerRetryTimer() { return &m_serverListRetry; }
+    // Spacing of the re-sends after an empty server list or public address.
+    void setEmptyAnswerRetryInterval(int ms)
+    {
+        m_serverListRetry.setInterval(ms);
+        m_publicIpRetry.setInterval(ms);
+    }
 
     // The request objects, for the other duties of the account and for tests.
     ChangeCodeAuthRequest* codeCheckRequest() const { return changeCodeAuth; }
@@ -128,7 +133,6 @@ public:
     QStringList privateIps() const { return m_privateIps; }
     QString currentSelectedIP() const { return m_currentSelectedIP; }
     QTimer* authRetryTimer() { return &m_authRetry; }
-    QTimer* publicIpRetryTimer() { return &m_publicIpRetry; }
     QTimer* authNetworkRetryTimer() { return &m_authNetworkRetry; }
 
     // Codes history, tariffs and web pages.

@@ -55,7 +55,7 @@ private:
     std::unique_ptr<SettingsController> makeController()
     {
         auto controller = std::make_unique<SettingsController>(nullptr, m_links.links());
-        controller->emptyAnswerRetryTimer()->setInterval(100);
+        controller->setEmptyAnswerRetryInterval(100);
         return controller;
     }
 
@@ -113,6 +113,22 @@ private slots:
         QCOMPARE(m_backend->requestsTo("/api/geoip.php").first().queryValue("ip"), QString("203.0.113.7"));
         QTRY_COMPARE(controller->tariffRecords().size(), 3);
         QTRY_COMPARE(controller->domainMap().size(), 3);
+    }
+
+    void publicAddressAnswers()
+    {
+        // Empty or malformed answers are asked again, spaced; the address then counts.
+        const QByteArray answers[] = {"", ";DE", "<html>busy</html>", "203.0.113.9;DE"};
+        int next = 0;
+        m_backend->setHandler("/api/myip.php", [&](const RecordedRequest&) {
+            return FakeAnswer::text(answers[qMin(next++, 3)]);
+        });
+        auto controller = makeController();
+        QTRY_COMPARE_WITH_TIMEOUT(controller->ipInfo()->ip(), QString("203.0.113.9"), 20000);
+        QCOMPARE(m_backend->countTo("/api/myip.php"), 4);
+        QCOMPARE(controller->ipInfo()->state(), IpInfo::Available);
+        QTRY_COMPARE(m_backend->countTo("/api/geoip.php"), 1);
+        QCOMPARE(m_backend->requestsTo("/api/geoip.php").first().queryValue("ip"), QString("203.0.113.9"));
     }
 
     void signInWithGoodCode()
