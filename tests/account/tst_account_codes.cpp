@@ -1,4 +1,4 @@
-#include "accountlinks.h"
+#include "accounttestbed.h"
 #include "appsettings.h"
 #include "fakebackend.h"
 #include "logswriter.h"
@@ -19,16 +19,6 @@ namespace {
 
 const QString kEmail = QStringLiteral("user@example.com");
 const QString kSigningSecret = QStringLiteral("Zv0DemoSigningSecret0000000000AB");   // the fake's accounts.json
-
-QStringList g_messages;
-QtMessageHandler g_previousHandler = nullptr;
-
-void collectMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    g_messages << message;
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
 
 UserCode userCode(const QString& code, int days, const QDateTime& activated)
 {
@@ -56,9 +46,9 @@ class TestAccountCodes : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestWorkDir> m_dir;
-    std::unique_ptr<FakeBackend> m_backend;
-    AccountLinksRecorder m_links;
+    std::unique_ptr<AccountTestBed> m_bed;
+    std::unique_ptr<MessageCapture> m_messages;
+    FakeBackend* m_backend = nullptr;
     std::unique_ptr<SettingsController> m_c;
 
     QStringList historyCodes() const
@@ -86,27 +76,23 @@ private slots:
     {
         qRegisterMetaType<QNetworkReply*>();
         SettingsCipher::initCrypto(QByteArray("tst_account_codes machine"));
-        g_previousHandler = qInstallMessageHandler(collectMessages);
     }
 
     void init()
     {
-        m_dir = std::make_unique<TestWorkDir>();
-        m_backend = std::make_unique<FakeBackend>();
-        QVERIFY(m_backend->start());
-        pointServiceAt(m_backend->baseAddress());
-        m_links = AccountLinksRecorder();
-        g_messages.clear();
-        LogsWriter::instance()->clearLogs();
-        m_c = std::make_unique<SettingsController>(nullptr, m_links.links());
+        m_bed = std::make_unique<AccountTestBed>();
+        m_backend = &m_bed->backend;
+        QVERIFY(m_bed->start());
+        m_messages = std::make_unique<MessageCapture>();
+        m_c = std::make_unique<SettingsController>(nullptr, m_bed->links.links());
     }
 
     void cleanup()
     {
         QLocale::setDefault(QLocale::c());
         m_c.reset();
-        m_backend.reset();
-        m_dir.reset();
+        m_messages.reset();
+        m_bed.reset();
     }
 
     void historyRoundTrip()
@@ -149,7 +135,7 @@ private slots:
         QCOMPARE(reread, expected);
 
         QVERIFY(LogsWriter::instance()->savedLogs().contains("Received buy history"));
-        const QString logs = LogsWriter::instance()->savedLogs() + g_messages.join('\n');
+        const QString logs = LogsWriter::instance()->savedLogs() + m_messages->text();
         QVERIFY(!logs.contains("K3Y-USER-EXAMPLE"));
         QVERIFY(!logs.contains("ZV-OLD-2024"));
     }
@@ -297,7 +283,7 @@ private slots:
             QCryptographicHash::hash((email + secret).toUtf8(), QCryptographicHash::Md5).toHex());
         QCOMPARE(sig.size(), 32);
         QCOMPARE(body, QString("demo_mail=anna%2Bvpn%40example.com&lang=") + lang + "&sig=" + sig);
-        QVERIFY(!g_messages.join('\n').contains(secret));
+        QVERIFY(!m_messages->text().contains(secret));
     }
 
     void demoCodeWithoutSecret()

@@ -1,4 +1,4 @@
-#include "accountlinks.h"
+#include "accounttestbed.h"
 #include "appsettings.h"
 #include "fakebackend.h"
 #include "fakeintunnelapi.h"
@@ -21,16 +21,6 @@ namespace {
 const QString kCode = QStringLiteral("ZV-DEMO-2026");
 const QByteArray kSession = "sess-0c4f7e21";
 
-QStringList g_messages;
-QtMessageHandler g_previousHandler = nullptr;
-
-void collectMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    g_messages << message;
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
-
 } // namespace
 
 // The in-tunnel session against the local stand-in for a server's tunnel API.
@@ -39,14 +29,15 @@ class TestAccountInTunnel : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestWorkDir> m_dir;
-    std::unique_ptr<FakeBackend> m_backend;
+    std::unique_ptr<AccountTestBed> m_bed;
     std::unique_ptr<FakeInTunnelApi> m_tunnel;
-    AccountLinksRecorder m_links;
+    std::unique_ptr<MessageCapture> m_messages;
+    FakeBackend* m_backend = nullptr;
+    AccountLinksRecorder* m_links = nullptr;
 
     std::unique_ptr<SettingsController> makeController()
     {
-        auto controller = std::make_unique<SettingsController>(nullptr, m_links.links());
+        auto controller = std::make_unique<SettingsController>(nullptr, m_links->links());
         controller->authRetryTimer()->setInterval(200);
         controller->authNetworkRetryTimer()->setInterval(100);
         // The construction's own requests are answered before the test goes on.
@@ -58,13 +49,13 @@ private:
     // What AppCore does when the connection controller reports connected and disconnected.
     void connectVpn(SettingsController& c)
     {
-        m_links.connectionStatus = 2;
+        m_links->connectionStatus = 2;
         c.auth();
         c.updateIP();
     }
     void disconnectVpn(SettingsController& c)
     {
-        m_links.connectionStatus = 0;
+        m_links->connectionStatus = 0;
         c.setAuthCookie(QString());
         c.updateIP();
         c.setCurrentSelectedIP(QString());
@@ -78,7 +69,7 @@ private:
 
     void verifyNoSecretsLogged()
     {
-        const QString logs = LogsWriter::instance()->savedLogs() + g_messages.join(QLatin1Char('\n'));
+        const QString logs = LogsWriter::instance()->savedLogs() + m_messages->text();
         QVERIFY2(!logs.contains(kCode), "the access code reached a log");
         QVERIFY2(!logs.contains(QString::fromLatin1(kSession)), "the session cookie reached a log");
     }
@@ -88,31 +79,28 @@ private slots:
     {
         qRegisterMetaType<QNetworkReply*>();
         SettingsCipher::initCrypto(QByteArray("tst_account_intunnel machine"));
-        g_previousHandler = qInstallMessageHandler(collectMessages);
     }
 
     void init()
     {
-        m_dir = std::make_unique<TestWorkDir>();
-        m_backend = std::make_unique<FakeBackend>();
-        QVERIFY(m_backend->start());
+        m_bed = std::make_unique<AccountTestBed>();
+        m_backend = &m_bed->backend;
+        m_links = &m_bed->links;
         m_tunnel = std::make_unique<FakeInTunnelApi>();
         QVERIFY(m_tunnel->listen());
         m_tunnel->setAccessCode(kCode);
         m_tunnel->setSessionCookie("PHPSESSID", kSession);
         m_tunnel->setPrivateIps({QStringLiteral("10.8.0.10"), QStringLiteral("10.8.0.11")});
-        pointServiceAt(m_backend->baseAddress(), m_tunnel->address());
+        QVERIFY(m_bed->start(m_tunnel->address()));
         AppSettings::instance()->setCode(kCode);
-        m_links = AccountLinksRecorder();
-        g_messages.clear();
-        LogsWriter::instance()->clearLogs();
+        m_messages = std::make_unique<MessageCapture>();
     }
 
     void cleanup()
     {
+        m_messages.reset();
         m_tunnel.reset();
-        m_backend.reset();
-        m_dir.reset();
+        m_bed.reset();
     }
 
     void noCodeSentWhileDisconnected()
@@ -258,7 +246,7 @@ private slots:
     void setAddressBeforeAuthorisation()
     {
         auto c = makeController();
-        m_links.connectionStatus = 2;
+        m_links->connectionStatus = 2;
         c->setCurrentIP(QStringLiteral("10.8.0.11"));
         QTest::qWait(200);
         QVERIFY(m_tunnel->requests(FakeInTunnelApi::SetAddress).isEmpty());

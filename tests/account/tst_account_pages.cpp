@@ -1,4 +1,4 @@
-#include "accountlinks.h"
+#include "accounttestbed.h"
 #include "appsettings.h"
 #include "fakebackend.h"
 #include "geolocationrequest.h"
@@ -31,9 +31,7 @@ public slots:
     void openedInBrowser(const QUrl& url) { m_opened << url.toString(); }
 
 private:
-    std::unique_ptr<TestWorkDir> m_dir;
-    std::unique_ptr<FakeBackend> m_backend;
-    AccountLinksRecorder m_links;
+    std::unique_ptr<AccountTestBed> m_bed;
     std::unique_ptr<SettingsController> m_c;
     QStringList m_opened;
 
@@ -42,10 +40,10 @@ private:
     {
         QLocale::setDefault(QLocale(locale));
         if (prepare)
-            prepare(*m_backend);
-        m_c = std::make_unique<SettingsController>(nullptr, m_links.links());
+            prepare(m_bed->backend);
+        m_c = std::make_unique<SettingsController>(nullptr, m_bed->links.links());
         SettingsController* c = m_c.get();
-        FakeBackend* b = m_backend.get();
+        FakeBackend* b = &m_bed->backend;
         QTest::qWaitFor([c, b] {
             return b->countTo("/api/geoip.php") == 1 && !c->tariffsRequest()->running()
                 && !c->domainRequestObject()->running() && !c->geolocationRequest()->running();
@@ -64,12 +62,9 @@ private slots:
 
     void init()
     {
-        m_dir = std::make_unique<TestWorkDir>();
-        m_backend = std::make_unique<FakeBackend>();
-        QVERIFY(m_backend->start());
-        pointServiceAt(m_backend->baseAddress());
+        m_bed = std::make_unique<AccountTestBed>();
+        QVERIFY(m_bed->start());
         AppSettings::instance()->setDefaultWebSiteHost(QStringLiteral("default.invalid"));
-        m_links = AccountLinksRecorder();
         m_opened.clear();
     }
 
@@ -77,8 +72,7 @@ private slots:
     {
         QLocale::setDefault(QLocale::c());
         m_c.reset();
-        m_backend.reset();
-        m_dir.reset();
+        m_bed.reset();
     }
 
     void tariffs_data()

@@ -1,5 +1,4 @@
-#include "accountlinks.h"
-#include "fakebackend.h"
+#include "accounttestbed.h"
 #include "ipinfo.h"
 #include "logswriter.h"
 #include "settingscipher.h"
@@ -36,11 +35,8 @@ private slots:
 
 private:
     // A controller against a fresh fake backend, with its first answers in.
-    struct Setup
+    struct Setup : AccountTestBed
     {
-        TestWorkDir dir;
-        FakeBackend backend;
-        AccountLinksRecorder links;
         std::unique_ptr<SettingsController> controller;
     };
     std::unique_ptr<Setup> start(const std::function<void(FakeBackend&)>& prepare = {});
@@ -49,12 +45,10 @@ private:
 std::unique_ptr<TestAccountPublicIp::Setup> TestAccountPublicIp::start(const std::function<void(FakeBackend&)>& prepare)
 {
     auto s = std::make_unique<Setup>();
-    if (!s->backend.start())
+    if (!s->start())
         return nullptr;
     if (prepare)
         prepare(s->backend);
-    pointServiceAt(s->backend.baseAddress());
-    LogsWriter::instance()->clearLogs();
     s->controller = std::make_unique<SettingsController>(nullptr, s->links.links());
     s->controller->setEmptyAnswerRetryInterval(100);
     return s;
