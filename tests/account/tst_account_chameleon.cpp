@@ -45,7 +45,7 @@ private:
     void geolocateAs(const QByteArray& country)
     {
         FakeAnswer answer = FakeAnswer::text("{\"203.0.113.7\": [\"" + country + "\", \"X\"]}");
-        answer.delayMs = 200;
+        answer.delayMs = 400;
         m_backend->setAnswer("/api/geoip.php", answer);
     }
 
