@@ -16,6 +16,7 @@ constexpr Status ERROR_ACCESS_DENIED = 5;
 constexpr Status ERROR_INVALID_HANDLE = 6;
 constexpr Status ERROR_NOT_ENOUGH_MEMORY = 8;
 constexpr Status ERROR_INVALID_DATA = 13;
+constexpr Status ERROR_LOCK_VIOLATION = 33;
 constexpr Status ERROR_OUTOFMEMORY = 14;
 constexpr Status ERROR_NOT_SUPPORTED = 50;
 constexpr Status ERROR_INVALID_PARAMETER = 87;
@@ -24,6 +25,7 @@ constexpr Status ERROR_ALREADY_EXISTS = 183;
 constexpr Status ERROR_ENVVAR_NOT_FOUND = 203;
 constexpr Status ERROR_MORE_DATA = 234;
 constexpr Status ERROR_NO_MORE_ITEMS = 259;
+constexpr Status ERROR_MR_MID_NOT_FOUND = 317;
 constexpr Status WAIT_TIMEOUT = 258;
 constexpr Status ERROR_OPERATION_ABORTED = 995;
 constexpr Status ERROR_IO_PENDING = 997;
@@ -59,6 +61,11 @@ constexpr Status IP_REQ_TIMED_OUT = 11010;
 constexpr Status IP_BAD_REQ = 11011;
 constexpr Status IP_BAD_ROUTE = 11012;
 constexpr Status IP_TTL_EXPIRED_TRANSIT = 11013;
+constexpr Status IP_TTL_EXPIRED_REASSEM = 11014;
+constexpr Status IP_PARAM_PROBLEM = 11015;
+constexpr Status IP_SOURCE_QUENCH = 11016;
+constexpr Status IP_OPTION_TOO_BIG = 11017;
+constexpr Status IP_BAD_DESTINATION = 11018;
 constexpr Status IP_GENERAL_FAILURE = 11050;
 
 // HRESULT values.
