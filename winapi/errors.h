@@ -20,9 +20,11 @@ constexpr Status ERROR_LOCK_VIOLATION = 33;
 constexpr Status ERROR_OUTOFMEMORY = 14;
 constexpr Status ERROR_NOT_SUPPORTED = 50;
 constexpr Status ERROR_INVALID_PARAMETER = 87;
+constexpr Status ERROR_BUFFER_OVERFLOW = 111;
 constexpr Status ERROR_INSUFFICIENT_BUFFER = 122;
 constexpr Status ERROR_ALREADY_EXISTS = 183;
 constexpr Status ERROR_ENVVAR_NOT_FOUND = 203;
+constexpr Status ERROR_NO_DATA = 232;
 constexpr Status ERROR_MORE_DATA = 234;
 constexpr Status ERROR_NO_MORE_ITEMS = 259;
 constexpr Status ERROR_MR_MID_NOT_FOUND = 317;
@@ -44,6 +46,7 @@ constexpr Status ERROR_CLASS_ALREADY_EXISTS = 1410;
 constexpr Status ERROR_TIMEOUT = 1460;
 constexpr Status ERROR_NETWORK_UNREACHABLE = 1231;
 constexpr Status ERROR_HOST_UNREACHABLE = 1232;
+constexpr Status ERROR_INVALID_STATE = 5023;
 
 // IP Helper status values.
 constexpr Status IP_SUCCESS = 0;
