@@ -100,7 +100,7 @@ void ConnectionController::connect()
 
 void ConnectionController::startAttempt()
 {
-    AppCore::instance()->appState()->setVpnEnabled(true);
+    AppCore::instance()->state().setVpnEnabled(true);
     setStatus(Connecting);
     const QString code = AppSettings::instance()->getCode();
 
@@ -165,7 +165,7 @@ void ConnectionController::endWithoutConnection()
 {
     m_attemptType = m_currentConType;
     setCurrentSelectedIP(QString());
-    AppCore::instance()->appState()->setVpnEnabled(false);
+    AppCore::instance()->state().setVpnEnabled(false);
     setStatus(Disconnected);
     emit disconnected();
 }
@@ -216,7 +216,7 @@ void ConnectionController::onDisconnected()
         connect();
         return;
     }
-    AppCore::instance()->appState()->setVpnEnabled(false);
+    AppCore::instance()->state().setVpnEnabled(false);
     setStatus(Disconnected);
     emit disconnected();
 }

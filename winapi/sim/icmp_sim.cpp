@@ -134,7 +134,7 @@ public:
 
     QMutex mutex;
     QSet<HANDLE> handles;
-    HANDLE nextHandle = 0x7000;
+    quintptr nextHandle = 0x7000;
     QHash<QString, QPair<sim::ScriptedEcho, int>> scripts;
     sim::EchoSocket socketChoice = sim::EchoSocket::Auto;
     int realSent = 0;
@@ -443,7 +443,7 @@ HANDLE IcmpCreateFile()
 {
     Engine& e = Engine::get();
     QMutexLocker lock(&e.mutex);
-    const HANDLE h = e.nextHandle;
+    const HANDLE h = reinterpret_cast<HANDLE>(e.nextHandle);
     e.nextHandle += 4;
     e.handles.insert(h);
     SetLastError(ERROR_SUCCESS);
