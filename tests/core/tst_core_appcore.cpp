@@ -1,3 +1,4 @@
+#include "error.h"
 #include "appcore.h"
 #include "appsettings.h"
 #include "logswriter.h"
