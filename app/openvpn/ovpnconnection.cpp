@@ -97,7 +97,7 @@ OvpnConnection::~OvpnConnection()
 
 quint16 OvpnConnection::managementPort() const
 {
-    return m_managementServer->serverPort();
+    return m_managementPort;
 }
 
 bool OvpnConnection::isConnecting()
@@ -170,7 +170,8 @@ void OvpnConnection::connect()
         qCritical() << "Management socket listen error:" << m_managementServer->errorString();
         emit errorOccurred(Error(ZV_HERE, Error::OpenVPNManagementListenError, m_managementServer->errorString()));
     }
-    const QString port = QString::number(m_managementServer->serverPort());
+    m_managementPort = m_managementServer->serverPort();
+    const QString port = QString::number(m_managementPort);
 
     try {
         m_adapter = AppCore::instance()->tapAdapter();
@@ -228,7 +229,8 @@ void OvpnConnection::disconnect()
 
 bool OvpnConnection::isOwnProcess(QTcpSocket* socket) const
 {
-    if (m_process->state() != QProcess::Running)
+    // The started notification may come after the connection: the process id is known at once.
+    if (m_process->state() == QProcess::NotRunning || m_process->processId() <= 0)
         return false;
     const auto pid = static_cast<std::uint32_t>(m_process->processId());
     std::vector<winapi::MIB_TCPROW_OWNER_PID> table;

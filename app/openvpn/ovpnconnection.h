@@ -40,6 +40,7 @@ public:
     void setProto(int proto) { m_proto = proto; }
     QString serverIp() const { return m_serverIp; }
     OpenVpnState openVpnState() const { return m_openVpnState; }
+    // The port openvpn was told to connect back to.
     quint16 managementPort() const;
     // The arguments of the last start.
     QStringList arguments() const { return m_arguments; }
@@ -90,6 +91,7 @@ private:
     QProcess* m_process = nullptr;
     QTcpServer* m_managementServer = nullptr;
     QTcpSocket* m_managementSocket = nullptr;
+    quint16 m_managementPort = 0;
     QString m_code;
     QString m_serverIp;
     OpenVpnState m_openVpnState = Created;
