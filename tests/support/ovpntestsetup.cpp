@@ -18,6 +18,7 @@ namespace zvtest {
 OvpnTestSetup::OvpnTestSetup(bool withTapAdapter)
 {
     winapi::sim::resetMachine();
+    winapi::sim::addNetworkInterface(simEthernet(3));
     if (withTapAdapter)
         winapi::sim::addNetworkInterface(simTapAdapter(7));
     SettingsCipher::initCrypto(QByteArray("ovpn test machine"));

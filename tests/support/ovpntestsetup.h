@@ -11,7 +11,7 @@ class WinAppCore;
 namespace zvtest {
 
 // Everything a connection test needs around the program's connection classes, in the current
-// working directory: a fresh simulated machine with one TAP adapter, the cipher, the settings
+// working directory: a fresh simulated machine with an Ethernet and a TAP adapter, the cipher, the settings
 // (access code, obfuscation key), the OpenVPN paths (the log inside the working directory),
 // the application object, and helpers for the archive and the server record.
 class OvpnTestSetup
