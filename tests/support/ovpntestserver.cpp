@@ -193,6 +193,13 @@ QString OvpnTestServer::serverLog(Proto proto) const
     return QString::fromLocal8Bit(inst.log);
 }
 
+int OvpnTestServer::listenCount(Proto proto) const
+{
+    const QString log = serverLog(proto);
+    return log.count(proto == Tcp ? QStringLiteral("Listening for incoming TCP connection")
+                                  : QStringLiteral("link local (bound)"));
+}
+
 QString OvpnTestServer::clientConfig(const ClientOptions& options) const
 {
     const auto pem = [](const QString& path) { return OvpnTestPki::readFile(path).trimmed(); };

@@ -42,6 +42,8 @@ public:
     quint16 tcpPort() const { return m_tcp.port; }
     quint16 udpPort() const { return m_udp.port; }
     QString serverLog(Proto proto) const;
+    // How many times the instance has started listening (it listens anew after each client).
+    int listenCount(Proto proto) const;
     const OvpnTestPki& pki() const { return m_pki; }
 
     struct ClientOptions
