@@ -416,7 +416,7 @@ void AppSettings::setDefaultWebSiteHost(const QString& host)
 {
     writeSetting(kService, QStringLiteral("defaultWebSiteHost"), host);
 }
-QString AppSettings::instanceKey() const
+QString AppSettings::instanceKey()
 {
     return readSetting<QString>(kService, QStringLiteral("instanceKey"), QStringLiteral(ZV_INSTANCE_KEY));
 }

@@ -124,7 +124,7 @@ public:
     void setInTunnelAddress(const QString& address);
     QString defaultWebSiteHost() const;
     void setDefaultWebSiteHost(const QString& host);
-    QString instanceKey() const;
+    static QString instanceKey();
     void setInstanceKey(const QString& key);
     QString testCodeSigningSecret(QString* errorText = nullptr) const;
     bool setTestCodeSigningSecret(const QString& secret);

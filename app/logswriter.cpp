@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QTextCodec>
 
+#include "winapi/kernel.h"
+
 namespace {
 
 // Outlive any LogsWriter object: lines written during teardown are still kept.
@@ -21,7 +23,7 @@ void trim(QStringList& list)
 QByteArray localBytes(const QString& text)
 {
     // The process-wide local 8-bit codec (switched to an OEM code page on older systems).
-    return QTextCodec::codecForLocale()->fromUnicode(text);
+    return winapi::local8BitCodec()->fromUnicode(text);
 }
 
 } // namespace

@@ -120,13 +120,13 @@ private slots:
         const QDateTime stamp = QDateTime::fromString(m.captured(1), "dd.MM.yyyy hh:mm:ss");
         QVERIFY(qAbs(stamp.secsTo(before)) <= 2);
 
-        LogsWriter::writeLog("Ошибка: второй"); // local 8-bit encoding in the file
+        LogsWriter::writeLog("Prüfung: zweite Zeile"); // the local 8-bit encoding (Windows-1252) in the file
         QFile file("Logs.txt");
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
         QCOMPARE(bytes.count("\r\n"), 2);
         QVERIFY(bytes.endsWith("\r\n"));
-        QVERIFY(QTextCodec::codecForLocale()->toUnicode(bytes).contains("Ошибка: второй"));
+        QVERIFY(bytes.contains("Pr\xfc" "fung: zweite Zeile\r\n"));
     }
 
     void appLogTrimsButFileKeepsAll()

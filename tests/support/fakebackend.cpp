@@ -250,12 +250,16 @@ void FakeBackend::onNewConnection()
 
 void FakeBackend::onReadyRead(QTcpSocket* socket)
 {
-    QByteArray& buffer = m_buffers[socket];
-    buffer += socket->readAll();
+    // Serving may close the socket (and drop its buffer entry), so work on a copy.
+    QByteArray buffer = m_buffers.value(socket) + socket->readAll();
     RecordedRequest request;
     bool bad = false;
-    while (parseRequest(buffer, request, &bad))
+    while (parseRequest(buffer, request, &bad)) {
         serve(socket, request);
+        if (!m_buffers.contains(socket))
+            return;
+    }
+    m_buffers[socket] = buffer;
     if (bad) {
         writeAnswer(socket, FakeAnswer::text("bad request", 400));
         socket->disconnectFromHost();
@@ -381,9 +385,10 @@ FakeAnswer FakeBackend::normalAnswer(const RecordedRequest& request)
             a.body = m_archiveBytes;
         } else {
             QFile file(m_archiveFile.isEmpty() ? m_fixturesDir + QStringLiteral("/configs.zip") : m_archiveFile);
-            if (!file.open(QIODevice::ReadOnly))
-                return FakeAnswer::text("no configuration archive", 404);
-            a.body = file.readAll();
+            if (file.open(QIODevice::ReadOnly))
+                a.body = file.readAll();
+            else  // no archive given: a valid zip without entries
+                a.body = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
         }
         a.contentType = "application/zip";
         return a;

@@ -83,6 +83,7 @@ public:
     QString baseAddress() const;  // "http://127.0.0.1:PORT"
 
     // The configuration archive served to a valid code: a file or bytes, replaceable at run time.
+    // Without either, "configs.zip" of the fixture folder, else an empty zip archive.
     void setConfigArchiveFile(const QString& path);
     void setConfigArchive(const QByteArray& bytes);
 
