@@ -10,6 +10,12 @@
 #include "testenv.h"
 #include "appsettings.h"
 #include "win/winappcore.h"
+#include "fakebackend.h"
+#include "ovpnconfigarchive.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QUrlQuery>
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -212,6 +218,40 @@ private slots:
         QCOMPARE(c.status(), ConnectionController::Disconnected);
         QCOMPARE(c.attemptType(), int(ConnectionController::Auto));
         QVERIFY(!m_setup->core()->state().vpnEnabled());
+    }
+
+    // The archive as the fake backend serves it after sign-in reaches the real server.
+    void archiveFromFakeBackend()
+    {
+        FakeBackend backend;
+        backend.setConfigArchive(makeConfigArchive(m_dir->filePath("staging"), {{OvpnTestSetup::kServerName, m_server->clientConfig()}}));
+        QVERIFY(backend.start());
+        QNetworkAccessManager nam;
+        QNetworkRequest request(QUrl(backend.baseAddress() + "/api/vpn_get_config.php"));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+        QUrlQuery form;
+        form.addQueryItem("code", "ZV-DEMO-2026");
+        QNetworkReply* reply = nam.post(request, form.toString(QUrl::FullyEncoded).toUtf8());
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(finished.wait(10000));
+        const QByteArray zip = reply->readAll();
+        reply->deleteLater();
+
+        ConfigsManager manager;
+        QSignalSpy prepared(&manager, &ConfigsManager::prepareConfigsFinished);
+        manager.prepareConfigs(zip);
+        QVERIFY(prepared.count() == 1 || prepared.wait(30000));
+        QCOMPARE(prepared.first().first().toBool(), true);
+
+        AppSettings::instance()->setCode("ZV-DEMO-2026");
+        ConnectionController c;
+        c.setCurrentConType(ConnectionController::OpenVPNTCP);
+        c.setCurrentServer(m_setup->makeServer(m_server->tcpPort(), m_server->udpPort()));
+        QSignalSpy disconnectedSpy(&c, &ConnectionController::disconnected);
+        c.connect();
+        QVERIFY(waitUntil([&] { return c.status() == ConnectionController::Connected; }, 30000));
+        c.disconnect();
+        QVERIFY(waitUntil([&] { return disconnectedSpy.count() == 1; }, 10000));
     }
 
     // A foreign program that reaches the management port first is turned away; openvpn still gets in.
