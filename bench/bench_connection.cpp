@@ -71,9 +71,7 @@ int main(int argc, char** argv)
     controller.setCurrentServer(vpnServer);
     const QString bareConfig = dir.filePath("bare.ovpn");
 
-    const auto waitListening = [&](int before) {
-        return spinUntil([&] { return server.listenCount(OvpnTestServer::Tcp) > before; }, 20000);
-    };
+    const auto waitListening = [&](int) { return server.waitReady(OvpnTestServer::Tcp, 20000); };
 
     QList<double> ours, bare;
     for (int round = 0; round < rounds; ++round) {

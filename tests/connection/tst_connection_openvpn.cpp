@@ -78,6 +78,8 @@ private slots:
     {
         m_dir.reset(new TestWorkDir);
         m_setup.reset(new OvpnTestSetup);
+        QVERIFY(m_server->waitReady(OvpnTestServer::Tcp));
+        QVERIFY(m_server->waitReady(OvpnTestServer::Udp));
     }
     void cleanup()
     {
