@@ -216,6 +216,30 @@ private slots:
         QVERIFY(!fresh.tapAdapter());
     }
 
+    void netScanUpdates()
+    {
+        struct Probe : OvpnConnection
+        {
+            using OvpnConnection::OvpnConnection;
+            int calls = 0;
+            void onNetScanChanged() override { ++calls; }
+        };
+        Network n;
+        n.gatewayIp = "192.0.2.1";
+        n.mtu = 1500;
+        Probe p(n, nullptr);
+        p.updateNetScan(n);
+        QCOMPARE(p.calls, 0);
+        Network other = n;
+        other.mtu6 = 1280;
+        p.updateNetScan(other);
+        QCOMPARE(p.calls, 1);
+        QCOMPARE(p.netScan().mtu6, 1280u);
+        QSignalSpy state(&p, &Connection::currentStateChanged);
+        p.setCurrentState(CC::Disconnected);
+        QCOMPARE(state.count(), 0);
+    }
+
     // Commands go out once each, in order; notifications split across reads, joined in one read,
     // and past 4 GiB are understood; garbage changes nothing.
     void managementConversation()
