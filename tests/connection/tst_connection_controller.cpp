@@ -11,6 +11,7 @@
 #include "ovpntestsetup.h"
 #include "selfprocess.h"
 #include "testenv.h"
+#include "waituntil.h"
 #include "win/winappcore.h"
 #include "winapi/sim/control.h"
 
@@ -94,19 +95,6 @@ int runFakeOpenvpn(const QStringList& args)
         }
     }
     return 0;
-}
-
-template<typename F>
-bool waitUntil(F done, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
 }
 
 QByteArray fileBytes(const QString& path)
