@@ -113,6 +113,7 @@ class TestController : public QObject
     QList<QPointer<Connection>> m_made;
     QList<int> m_errors;
     QList<int> m_attempts;
+    int m_connectionEnds = 0; // disconnected() of every connection object
 
     void useFakeOpenvpn(const QByteArray& scenario)
     {
@@ -134,8 +135,10 @@ class TestController : public QObject
         m_made.clear();
         m_errors.clear();
         m_attempts.clear();
+        m_connectionEnds = 0;
         connect(&c, &CC::connectionChanged, this, [this, &c] {
             m_made << c.connection();
+            connect(c.connection(), &Connection::disconnected, this, [this] { ++m_connectionEnds; });
             connect(c.connection(), &Connection::errorOccurred, this, [this](const Error& e) { m_errors << e.code(); });
         });
         connect(&c, &CC::attemptToConnect, this, [this, &c] { m_attempts << c.attemptType(); });
@@ -286,13 +289,12 @@ private slots:
         track(c);
         c.setCurrentServer(server());
         QSignalSpy disconnectedSpy(&c, &CC::disconnected);
+        QSignalSpy connectedSpy(&c, &CC::connected);
         c.connect();
-        QVERIFY(waitUntil([&] { return c.status() == CC::Connected; }, 15000));
-        QPointer<Connection> conn = c.connection();
-        QSignalSpy connEnded(conn.data(), &Connection::disconnected);
-        QVERIFY(waitUntil([&] { return disconnectedSpy.count() == 1; }, 10000));
+        QVERIFY(waitUntil([&] { return disconnectedSpy.count() == 1; }, 15000));
         QTest::qWait(300);
-        QCOMPARE(connEnded.count(), 1);
+        QCOMPARE(connectedSpy.count(), 1);
+        QCOMPARE(m_connectionEnds, 1);
         QCOMPARE(disconnectedSpy.count(), 1);
         QCOMPARE(m_errors, QList<int>{Error::OpenVPNProcessCrashed});
         QCOMPARE(m_made.size(), 1);
