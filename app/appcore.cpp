@@ -19,7 +19,8 @@ AppCore::AppCore(QObject* parent) : QObject(parent)
     // The children, in this order, each with this as parent:
     // ServersController is created here.
     // ConnectionController is created here.
-    // SettingsController is created here (it sends its first backend requests at once).
+    // It sends its first backend requests at once; their answers come through the event loop.
+    m_settingsContr = new SettingsController(this, settingsLinks());
     // SystemManager is created here.
     // TestTcpServer is created here.
     // BypassVpnManager is created here.
@@ -37,7 +38,7 @@ AppCore::AppCore(QObject* parent) : QObject(parent)
     // connectContr connected() -> onActionPerformed(), settingsContr auth(), settingsContr updateIP()
     // connectContr disconnected() -> onActionPerformed(), settingsContr setAuthCookie(""), updateIP(),
     //                                setCurrentSelectedIP("")
-    // settingsContr isConfigsChanged() -> onCatalogueLoaded()
+    connect(m_settingsContr, &SettingsController::isConfigsChanged, this, &AppCore::onCatalogueLoaded);
     // servContr isServersChanged() -> onCatalogueLoaded()
     connect(AppSettings::instance(), &AppSettings::killSwitchChanged, this, &AppCore::scheduleFirewallReapply);
 
@@ -121,14 +122,25 @@ void AppCore::processNotifications()
         (this->*op)();
 }
 
+SettingsController::Links AppCore::settingsLinks()
+{
+    SettingsController::Links links;
+    // resetServers, processServersData: ServersController.
+    // disconnect, currentConType, setCurrentConType, connectionStatus: ConnectionController.
+    // prepareConfigs: ConfigsManager.
+    return links;
+}
+
 FirewallInputs AppCore::firewallInputs() const
 {
     AppSettings* settings = AppSettings::instance();
     FirewallInputs in;
     // connected: connectContr's status is Connected.
     in.vpnEnabled = m_state.vpnEnabled();
-    // publicIpAvailable: settingsContr's ipInfo() state is Available (only read while vpnEnabled).
-    // loggedIn: settingsContr's isLogin.
+    if (m_settingsContr) {
+        in.publicIpAvailable = m_settingsContr->ipInfo()->state() == IpInfo::Available;
+        in.loggedIn = m_settingsContr->isLogin();
+    }
     in.killSwitch = settings->killSwitch();
     // tunnelAdapter: the current connection's tapAdapter() when connectContr has a connection.
     in.splitTunnelEnabled = settings->bypassEnabled();
@@ -167,8 +179,10 @@ AppCore::StartSelection AppCore::startSelection()
 
 void AppCore::onCatalogueLoaded()
 {
-    // Runs each time configurations or servers finish loading while both are present:
-    // settingsContr->isConfigs() && servContr->isServers().
+    // Runs each time configurations or servers finish loading while both are present.
+    if (!m_settingsContr->isConfigs())
+        return;
+    // && servContr->isServers()
     qDebug() << "configs true and servers true";
     connectOnStart();
 }

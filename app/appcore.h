@@ -3,6 +3,7 @@
 #include "appstate.h"
 #include "firewallparams.h"
 #include "network.h"
+#include "settingscontroller.h"
 
 #include <QList>
 #include <QObject>
@@ -20,8 +21,9 @@ class NetworkMonitor;
 class AppCore : public QObject
 {
     Q_OBJECT
-    // The controllers' properties (servContr, connectContr, settingsContr, sysManager, testServer,
-    // bypassVpnManager, each CONSTANT with its own NOTIFY) are declared here with their classes.
+    // The controllers, fixed for the object's life; each keeps its own notify signal for QML.
+    // servContr, connectContr, sysManager, testServer and bypassVpnManager join them with their classes.
+    Q_PROPERTY(SettingsController* settingsContr READ settingsContr NOTIFY settingsContrChanged)
 public:
     explicit AppCore(QObject* parent = nullptr);
     ~AppCore() override;
@@ -30,6 +32,8 @@ public:
 
     virtual std::shared_ptr<NetworkAdapter> tapAdapter();
     virtual void applyFirewall(const FirewallParams& params);
+
+    SettingsController* settingsContr() const { return m_settingsContr; }
 
     AppState& state() { return m_state; }
     AppData& data() { return m_data; }
@@ -62,6 +66,7 @@ public slots:
 signals:
     void loadingStateChanged();
     void networksChanged();
+    void settingsContrChanged();
 
 protected:
     // Records the network the VPN runs over, then re-applies the firewall and tells the connection.
@@ -83,6 +88,8 @@ private:
     void onCatalogueLoaded();
     void connectOnStart();
     void stopBackgroundWork();
+    // What the account asks of the catalogue, the connection controller and the configurations.
+    SettingsController::Links settingsLinks();
 
     static AppCore* s_instance;
 
@@ -91,6 +98,7 @@ private:
     AppState m_state;
     AppData m_data;
     std::unique_ptr<NetworkMonitor> m_networkMonitor;
+    SettingsController* m_settingsContr = nullptr;
     bool m_quitting = false;
 };
 

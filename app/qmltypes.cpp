@@ -2,7 +2,11 @@
 
 #include "appcore.h"
 #include "appsettings.h"
+#include "codeinfo.h"
+#include "ipinfo.h"
 #include "logswriter.h"
+#include "requestmanager.h"
+#include "testproxyserver.h"
 
 #include <QQmlEngine>
 #include <qqml.h>
@@ -32,8 +36,14 @@ void registerQmlTypes()
     qmlRegisterSingletonType<LogsWriter>(kModule, 1, 0, "LogsWriter", [](QQmlEngine*, QJSEngine*) -> QObject* {
         return owned(LogsWriter::instance());
     });
-    // Singletons registered here with their classes, in this order: RootProvider, Speedtest,
-    // SystemTray, RequestManager, QtHelpers, PlatformScreens, WindowScaler.
-    // Creatable types, in this order: ConnectionController, ServersController, ServerModel,
-    // TestProxyServer, CodeInfo, IpInfo, WindowMaxSize.
+    // RootProvider, Speedtest and SystemTray are registered here with their classes.
+    qmlRegisterSingletonType<RequestManager>(kModule, 1, 0, "RequestManager", [](QQmlEngine*, QJSEngine*) -> QObject* {
+        return owned(RequestManager::instance());
+    });
+    // QtHelpers, PlatformScreens and WindowScaler are registered here with their classes.
+    // Creatable types; ConnectionController, ServersController and ServerModel come first with their classes.
+    qmlRegisterType<TestProxyServer>(kModule, 1, 0, "TestProxyServer");
+    qmlRegisterType<CodeInfo>(kModule, 1, 0, "CodeInfo");
+    qmlRegisterType<IpInfo>(kModule, 1, 0, "IpInfo");
+    // WindowMaxSize is registered here with its class.
 }

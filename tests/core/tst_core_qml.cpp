@@ -1,5 +1,6 @@
 #include "appcore.h"
 #include "logswriter.h"
+#include "loopbackservice.h"
 #include "qmltypes.h"
 #include "settingscipher.h"
 #include "testenv.h"
@@ -27,7 +28,11 @@ private slots:
         registerQmlTypes();
         QVERIFY(SettingsCipher::initCrypto());
     }
-    void init() { m_dir = std::make_unique<zvtest::TestWorkDir>(); }
+    void init()
+    {
+        m_dir = std::make_unique<zvtest::TestWorkDir>();
+        zvtest::keepServiceOnLoopback();
+    }
     void cleanup() { m_dir.reset(); }
 
     void mainWindowCallsInit()

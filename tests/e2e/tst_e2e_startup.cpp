@@ -1,6 +1,7 @@
 #include "appsettings.h"
 #include "settingscipher.h"
 #include "instancelock.h"
+#include "loopbackservice.h"
 #include "testenv.h"
 
 #include "winapi/sim/control.h"
@@ -65,6 +66,7 @@ private slots:
         m_dir = std::make_unique<zvtest::TestWorkDir>();
         m_key = "e2e-" + QUuid::createUuid().toString(QUuid::Id128);
         AppSettings::instance()->setInstanceKey(m_key);
+        zvtest::keepServiceOnLoopback();
     }
 
     void cleanup()
@@ -141,6 +143,9 @@ private slots:
         QVERIFY(s->setL2tpPresharedKey(secrets[4]));
         s->setEnableProxy(true);
         s->setProxyEnableAuth(true);
+        // Signed in at the last run, so the stored code is used (checked, downloads asked for)
+        // rather than reset as a session that was never signed in.
+        AppSettings::writeSetting(QString(), QStringLiteral("isLogin"), true);
 
         QProcess* run = start();
         QTRY_VERIFY_WITH_TIMEOUT(mainWindow().hwnd != 0, 20000);

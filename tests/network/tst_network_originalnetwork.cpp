@@ -1,4 +1,5 @@
 #include "appcore.h"
+#include "loopbackservice.h"
 #include "networkmonitor.h"
 #include "simnetwork.h"
 #include "testenv.h"
@@ -31,7 +32,11 @@ private:
     };
 
 private slots:
-    void init() { sim::resetMachine(); }
+    void init()
+    {
+        sim::resetMachine();
+        zvtest::keepServiceOnLoopback();
+    }
 
     void takenAtStartAndFollowed()
     {
