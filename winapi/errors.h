@@ -64,6 +64,11 @@ constexpr Status IP_REQ_TIMED_OUT = 11010;
 constexpr Status IP_BAD_REQ = 11011;
 constexpr Status IP_BAD_ROUTE = 11012;
 constexpr Status IP_TTL_EXPIRED_TRANSIT = 11013;
+constexpr Status IP_TTL_EXPIRED_REASSEM = 11014;
+constexpr Status IP_PARAM_PROBLEM = 11015;
+constexpr Status IP_SOURCE_QUENCH = 11016;
+constexpr Status IP_OPTION_TOO_BIG = 11017;
+constexpr Status IP_BAD_DESTINATION = 11018;
 constexpr Status IP_GENERAL_FAILURE = 11050;
 
 // HRESULT values.
