@@ -22,9 +22,17 @@
 #include "tariffsrequest.h"
 #include "testproxyserver.h"
 
+#include <QClipboard>
+#include <QCryptographicHash>
 #include <QDebug>
+#include <QDesktopServices>
+#include <QGuiApplication>
 #include <QHostAddress>
+#include <QJsonDocument>
+#include <QLocale>
 #include <QNetworkReply>
+#include <QSettings>
+#include <QUrl>
 
 namespace {
 const QString kIsLogin = QStringLiteral("isLogin");
@@ -96,6 +104,7 @@ SettingsController::SettingsController(QObject* parent, const Links& links) : QO
     connect(&m_blockTimer, &QTimer::timeout, this, &SettingsController::onBlockTimeout);
     connect(&m_serverListRetry, &QTimer::timeout, m_serverListRequest, &Request::send);
     connect(&m_publicIpRetry, &QTimer::timeout, m_publicIpRequest, &Request::send);
+    connectAccountDuties();
 
     // 5. The first requests.
     domainRequest->send();
@@ -370,26 +379,29 @@ void SettingsController::sendPublicIpRequest()
 
 void SettingsController::onPublicIPRequestFinished(QNetworkReply* reply)
 {
-    // The in-tunnel address selection and the test port's copy come with the in-tunnel duties.
-    const QString address = parsePublicIp(reply->readAll());
+    const QString address = parsePublicIp(reply->readAll()).trimmed();
     if (address.isEmpty() || QHostAddress(address).isNull()) {
         // An answer that is not an address is no address either.
         qDebug() << "Public IP is empty!!!";
         m_publicIpRetry.start();
-        return;
+    } else {
+        m_ipInfo.setIp(address);
+        if (m_currentSelectedIP.isEmpty() && vpnConnected())
+            setCurrentSelectedIP(m_ipInfo.ip());
+        LogsWriter::writeLog(QStringLiteral("Received current IP: %1").arg(m_ipInfo.ip()));
+        getGeolocation_IP->setIp(address);
+        qDebug() << "SetCurrIP for geolocation: " << address;
+        getGeolocation_IP->send();
     }
-    m_ipInfo.setIp(address);
-    LogsWriter::writeLog(QStringLiteral("Received current IP: %1").arg(m_ipInfo.ip()));
-    getGeolocation_IP->setIp(address);
-    qDebug() << "SetCurrIP for geolocation: " << address;
-    getGeolocation_IP->send();
+    if (vpnConnected() && m_links.setTestPortPublicIp)
+        m_links.setTestPortPublicIp(m_ipInfo.ip());
 }
 
 void SettingsController::onGeolocationRequestReceived(QNetworkReply* reply)
 {
     const GeolocationAnswer answer = parseGeolocation(reply->readAll());
     if (!answer.valid) {
-        m_ipInfo.reset();
+        // The address is known even when its country is not: it stays.
         LogsWriter::writeLog(QStringLiteral("Current geolocation: unknown"));
         return;
     }
@@ -407,4 +419,446 @@ void SettingsController::onGeolocationRequestReceived(QNetworkReply* reply)
     }
     LogsWriter::writeLog(QStringLiteral("Current geolocation: %1")
                              .arg(m_ipInfo.state() == IpInfo::Available ? m_ipInfo.ip() : QStringLiteral("unknown")));
+}
+
+// ---- In-tunnel API and public address ----
+
+void SettingsController::connectAccountDuties()
+{
+    m_authRetry.setSingleShot(true);
+    m_authRetry.setInterval(authRetryMs);
+    connect(&m_authRetry, &QTimer::timeout, this, &SettingsController::auth);
+    // The request's own resend would carry the code on after a disconnect; this one checks first.
+    checkOpenVPN_Auth->setRetryOnError(false);
+    m_authNetworkRetry.setSingleShot(true);
+    m_authNetworkRetry.setInterval(checkOpenVPN_Auth->retryInterval());
+    connect(&m_authNetworkRetry, &QTimer::timeout, this, &SettingsController::sendAuthRequest);
+
+    connect(checkOpenVPN_Auth, &Request::responceReceived, this, &SettingsController::onRequestAuthFinished);
+    connect(checkOpenVPN_Auth, &Request::errorOccured, this, &SettingsController::onAuthRequestError);
+    connect(m_statisticsRequest, &Request::responceReceived, this, &SettingsController::onStatReqFinished);
+    connect(m_setOpenIpRequest, &Request::responceReceived, this, &SettingsController::onChangeIPRequestFinished);
+    connect(this, &SettingsController::authorizedChanged, this, &SettingsController::onAuthorizedChanged);
+    connect(this, &SettingsController::changeIPCompleted, this, &SettingsController::onChangeIPCompleted);
+
+    connect(m_restoreCodeRequest, &Request::responceReceived, this, &SettingsController::onReceivedRestoreCodeToEmail);
+    connect(apiKeyRequest, &Request::responceReceived, this, &SettingsController::onApiKeyReceived);
+    connect(getTestCodeRequest, &Request::responceReceived, this, &SettingsController::gettedTestCodeList);
+    connect(checkTestCodeRequest, &Request::responceReceived, this, &SettingsController::askedForTestCode);
+}
+
+bool SettingsController::vpnConnected() const
+{
+    return m_links.connectionStatus && m_links.connectionStatus() == ConnectionStatusConnected;
+}
+
+void SettingsController::auth()
+{
+    m_authRetry.stop();
+    m_authNetworkRetry.stop();
+    // The access code goes only into a tunnel that is up: the in-tunnel address is a private one
+    // that any machine of the local network may hold while the VPN is down.
+    if (!vpnConnected()) {
+        qDebug() << "In-tunnel authorisation skipped: the VPN is not connected";
+        return;
+    }
+    LogsWriter::writeLog(QStringLiteral("Sending authentification request."));
+    sendAuthRequest();
+}
+
+void SettingsController::sendAuthRequest()
+{
+    if (!vpnConnected())
+        return;
+    checkOpenVPN_Auth->setCode(AppSettings::instance()->getCode());
+    checkOpenVPN_Auth->send();
+}
+
+void SettingsController::onAuthRequestError()
+{
+    if (vpnConnected())
+        m_authNetworkRetry.start();
+}
+
+void SettingsController::onRequestAuthFinished(QNetworkReply* reply)
+{
+    if (!vpnConnected())
+        return;   // an answer from a tunnel that is gone
+    const QByteArray body = reply->readAll();
+    if (body.isEmpty()) {
+        qDebug() << "Authorization code is empty!!!";
+        m_authRetry.start();
+        LogsWriter::writeLog(QStringLiteral(
+            "Authentification request responce is empty. Sending authentification request after 1 minute."));
+        return;
+    }
+    const QString cookie = parseSessionCookie(reply->rawHeader("Set-Cookie"));
+    // An accepted answer without a session cookie gives nothing to work with: it counts as refused.
+    if (answerContains(body, QStringLiteral("Error")) || cookie.isEmpty()) {
+        m_authRetry.start();
+        LogsWriter::writeLog(QStringLiteral("Error authentification. Sending authentification request after 1 minute."));
+        return;
+    }
+    m_setOpenIpRequest->setAuthCookie(cookie);
+    setAuthCookie(cookie);
+    m_statisticsRequest->setAuthCookie(cookie);
+    m_statisticsRequest->send();
+    LogsWriter::writeLog(QStringLiteral("Authentification complete."));
+}
+
+void SettingsController::setAuthCookie(const QString& cookie)
+{
+    if (cookie.isEmpty()) {
+        // The session ends with the tunnel: no retry may carry the code on, and the requests keep
+        // no cookie of a session that is gone.
+        m_authRetry.stop();
+        m_authNetworkRetry.stop();
+        m_setOpenIpRequest->setAuthCookie(QString());
+        m_statisticsRequest->setAuthCookie(QString());
+    }
+    if (m_authCookie == cookie)
+        return;
+    m_authCookie = cookie;
+    emit authorizedChanged();
+}
+
+void SettingsController::onAuthorizedChanged()
+{
+    if (!m_privateIps.isEmpty())
+        m_privateIps.clear();
+    emit privateIpsChanged();
+}
+
+void SettingsController::onStatReqFinished(QNetworkReply* reply)
+{
+    if (m_authCookie.isEmpty())
+        return;   // the session ended while the answer was on its way
+    const QStringList ips = parsePrivateIps(reply->readAll());
+    if (ips.isEmpty())
+        return;
+    m_privateIps.append(ips);
+    emit privateIpsChanged();
+}
+
+void SettingsController::setCurrentIP(const QString& ip)
+{
+    if (m_authCookie.isEmpty())
+        return;
+    m_setOpenIpRequest->setTo(ip);
+    qDebug() << "current set ip " << ip;
+    m_setOpenIpRequest->send();
+}
+
+void SettingsController::onChangeIPRequestFinished(QNetworkReply* reply)
+{
+    if (m_authCookie.isEmpty())
+        return;
+    const QByteArray body = reply->readAll();
+    if (body.contains("OK")) {
+        LogsWriter::writeLog(QStringLiteral("Successful setted Private IP."));
+        setCurrentSelectedIP(m_setOpenIpRequest->to());
+        emit changeIPCompleted(true);
+    } else if (body.contains("EXECUTING_ERROR")) {
+        LogsWriter::writeLog(QStringLiteral("Executing error occured while setting Private IP. Try later."));
+        emit changeIPCompleted(false);
+    } else {
+        // Empty or anything else: a failure the page must hear of, or it waits for ever.
+        LogsWriter::writeLog(QStringLiteral("Unknown error occured while setting Private IP. Try later."));
+        emit changeIPCompleted(false);
+    }
+}
+
+void SettingsController::onChangeIPCompleted(bool successful)
+{
+    // The new outgoing address and its country are shown.
+    if (successful)
+        updateIP();
+}
+
+void SettingsController::setCurrentSelectedIP(const QString& ip)
+{
+    if (m_currentSelectedIP == ip)
+        return;
+    m_currentSelectedIP = ip;
+    emit currentSelectedIPChanged();
+}
+
+void SettingsController::updateIP()
+{
+    m_publicIpRetry.stop();
+    sendPublicIpRequest();
+}
+
+// ---- Codes history, demo code, tariffs and web pages ----
+
+namespace {
+
+QString codeGroup(int index) { return kUserCodes + QLatin1Char('/') + QString::number(index + 1); }
+
+QString shortDate(const QDateTime& dt) { return dt.isValid() ? dt.toString(QStringLiteral("dd.MM.yyyy")) : QString(); }
+
+} // namespace
+
+void SettingsController::sendRestoreCodeToEmail(const QString& email)
+{
+    m_restoreCodeRequest->setEmail(email);
+    m_restoreCodeRequest->send();
+}
+
+void SettingsController::onReceivedRestoreCodeToEmail(QNetworkReply* reply)
+{
+    const QByteArray body = reply->readAll();
+    if (body.isEmpty() || body.contains("ERROR:")) {
+        emit restoreCodeToEmailComplete(false);
+        LogsWriter::writeLog(QStringLiteral("Wrong entered email"));
+        return;
+    }
+    LogsWriter::writeLog(QStringLiteral("Sended code to email for restoring buy history"));
+    emit restoreCodeToEmailComplete(true);
+}
+
+void SettingsController::requestForApiKey(const QString& restoreCode)
+{
+    apiKeyRequest->setData(m_restoreCodeRequest->email(), restoreCode);
+    apiKeyRequest->send();
+}
+
+void SettingsController::onApiKeyReceived(QNetworkReply* reply)
+{
+    m_apiKey = QString::fromUtf8(reply->readAll());
+    const QString error = apiKeyRequest->takeErrorString();
+    if (!error.isEmpty())
+        qDebug() << "Key request:" << error;
+    if (m_apiKey.isEmpty() || m_apiKey.contains(QLatin1String("ERROR:"))) {
+        emit wrongRestoreCode();
+        LogsWriter::writeLog(QStringLiteral("Error occured while extracting buy history"));
+        return;
+    }
+    if (m_apiKey == QLatin1String("NOTFOUND")) {
+        LogsWriter::writeLog(QStringLiteral("Buy history was not found"));
+        emit wrongRestoreCode();
+        return;
+    }
+    LogsWriter::writeLog(QStringLiteral("Received buy history"));
+    getTestCodeRequest->setData(apiKeyRequest->email(), m_apiKey);
+    getTestCodeRequest->send();
+}
+
+void SettingsController::getCodeList(const QString& email, const QString& key)
+{
+    getTestCodeRequest->setData(email, key);
+    getTestCodeRequest->send();
+}
+
+void SettingsController::gettedTestCodeList(QNetworkReply* reply)
+{
+    const QByteArray body = reply->readAll();
+    // A refusal, and an answer that is no list at all, keep the history that is stored.
+    if (body.startsWith("ERROR") || !QJsonDocument::fromJson(body).isArray()) {
+        emit getCodesError();
+        return;
+    }
+    storeUserCodes(parseUserCodes(body));
+}
+
+void SettingsController::storeUserCodes(const QList<UserCode>& codes)
+{
+    AppSettings::removeSetting(QString(), kUserCodes);
+    {
+        QSettings settings(AppSettings::defaultFileName(), QSettings::IniFormat);
+        settings.beginWriteArray(kUserCodes, codes.size());
+        for (int i = 0; i < codes.size(); ++i) {
+            settings.setArrayIndex(i);
+            settings.setValue(QStringLiteral("activated"), codes[i].activated);
+            settings.setValue(QStringLiteral("created"), codes[i].generated);
+            settings.setValue(QStringLiteral("days"), codes[i].days);
+        }
+        settings.endArray();
+    }
+    for (int i = 0; i < codes.size(); ++i)
+        AppSettings::writeSecret(codeGroup(i), QStringLiteral("code"), codes[i].code);
+    emit userCodesChanged();
+}
+
+QList<UserCode> SettingsController::storedUserCodes()
+{
+    QList<UserCode> codes;
+    {
+        QSettings settings(AppSettings::defaultFileName(), QSettings::IniFormat);
+        const int size = settings.beginReadArray(kUserCodes);
+        for (int i = 0; i < size; ++i) {
+            settings.setArrayIndex(i);
+            UserCode code;
+            code.activated = settings.value(QStringLiteral("activated")).toDateTime();
+            code.generated = settings.value(QStringLiteral("created")).toDateTime();
+            code.days = settings.value(QStringLiteral("days")).toInt();
+            codes.append(code);
+        }
+        settings.endArray();
+    }
+    for (int i = 0; i < codes.size(); ++i)
+        codes[i].code = AppSettings::readSecret(codeGroup(i), QStringLiteral("code"));
+    return codes;
+}
+
+int SettingsController::markSelectedCode(const QList<UserCode>& codes, const QDateTime& now)
+{
+    for (int i = 0; i < codes.size(); ++i)
+        if (codes[i].activated.isValid() && codes[i].activated.addDays(codes[i].days) > now)
+            return i;
+    for (int i = 0; i < codes.size(); ++i)
+        if (!codes[i].activated.isValid())
+            return i;
+    return -1;
+}
+
+QVariantList SettingsController::paymentsHistory() const
+{
+    const QList<UserCode> codes = storedUserCodes();
+    const QDateTime now = QDateTime::currentDateTime();
+    const int selected = markSelectedCode(codes, now);
+    QVariantList history;
+    for (int i = 0; i < codes.size(); ++i) {
+        const UserCode& c = codes[i];
+        QVariantMap entry;
+        entry.insert(QStringLiteral("code"), c.code);
+        entry.insert(QStringLiteral("days"), c.days);
+        entry.insert(QStringLiteral("created"), shortDate(c.generated));
+        if (c.activated.isValid()) {
+            const QDateTime end = c.activated.addDays(c.days);
+            entry.insert(QStringLiteral("activated"), shortDate(c.activated));
+            entry.insert(QStringLiteral("expired"), shortDate(end));
+            entry.insert(QStringLiteral("remain"), int(qMax<qint64>(0, now.daysTo(end))));
+        } else {
+            entry.insert(QStringLiteral("expired"), QString());
+            entry.insert(QStringLiteral("remain"), -1);
+        }
+        if (i == selected)
+            entry.insert(QStringLiteral("selected"), true);
+        history.append(entry);
+    }
+    return history;
+}
+
+void SettingsController::askForTestCode(const QString& email)
+{
+    const QString lang = backendLanguage(uiLanguage());
+    QString missing;
+    const QString secret = AppSettings::instance()->testCodeSigningSecret(&missing);
+    if (secret.isEmpty()) {
+        // Without the shared secret the backend refuses anyway: say so instead of asking.
+        LogsWriter::writeLog(missing.isEmpty() ? QStringLiteral("The demo code cannot be requested.") : missing);
+        emit askTestCodeResult(false);
+        return;
+    }
+    const QByteArray sig = QCryptographicHash::hash((email + secret).toUtf8(), QCryptographicHash::Md5).toHex();
+    checkTestCodeRequest->setData(email, QString::fromLatin1(sig), lang);
+    checkTestCodeRequest->send();
+}
+
+void SettingsController::askedForTestCode(QNetworkReply* reply)
+{
+    emit askTestCodeResult(parseDemoAnswer(reply->readAll()));
+}
+
+QVariantList SettingsController::tariffs() const
+{
+    QVariantList list;
+    if (!isLogin()) {
+        QVariantMap demo;
+        demo.insert(QStringLiteral("tittle"), QString());
+        demo.insert(QStringLiteral("locale"), m_langName);
+        demo.insert(QStringLiteral("price"), 0);
+        demo.insert(QStringLiteral("days"), 1);
+        demo.insert(QStringLiteral("desc"), QString());
+        demo.insert(QStringLiteral("banner"), QString());
+        list.append(demo);
+    }
+    return list + tariffsToVariantList(m_tariffRecords);
+}
+
+QVariantList SettingsController::tariffsToVariantList(const QList<Tariff>& records) const
+{
+    const bool russian = !m_langName.isEmpty() && QLocale(m_langName).language() == QLocale::Russian;
+    QVariantList list;
+    for (const Tariff& t : records) {
+        QVariantMap entry;
+        entry.insert(QStringLiteral("tittle"), t.title);
+        entry.insert(QStringLiteral("locale"), m_langName);
+        entry.insert(QStringLiteral("price"), russian ? t.prices[0] : t.prices[1]);
+        entry.insert(QStringLiteral("days"), t.days);
+        entry.insert(QStringLiteral("desc"), t.desc);
+        entry.insert(QStringLiteral("banner"), t.banner);
+        list.append(entry);
+    }
+    return list;
+}
+
+QString SettingsController::webSiteHost()
+{
+    if (m_domainMap.isEmpty() || m_startCountry.isEmpty()) {
+        emit goToPageEmptyError();
+        return QString();
+    }
+    const QString country = m_startCountry.toLower();
+    QString site;
+    if (m_domainMap.contains(m_langName))
+        site = m_domainMap.value(m_langName);
+    else if (m_domainMap.contains(country))
+        site = m_domainMap.value(country);
+    else
+        site = m_domainMap.value(QStringLiteral("en"));
+    // The host ends up in an address the browser opens: only a plain host name is taken.
+    if (!isPlainHostName(site))
+        site = AppSettings::instance()->defaultWebSiteHost();
+    if (!isPlainHostName(site)) {
+        qWarning() << "No usable web-site host";
+        emit goToPageEmptyError();
+        return QString();
+    }
+    return site;
+}
+
+void SettingsController::openWebPage(const QString& addressPattern)
+{
+    const QString site = webSiteHost();
+    if (!site.isEmpty())
+        QDesktopServices::openUrl(QUrl(addressPattern.arg(site)));
+}
+
+void SettingsController::openPaymentInBrowser(int days)
+{
+    const QString site = webSiteHost();
+    if (site.isEmpty())
+        return;
+    QString address;
+    if (days == 1) {
+        address = QStringLiteral("https://%1/demo/").arg(site);
+    } else {
+        static const QMap<int, int> plans{{31, 2}, {183, 4}, {366, 5}, {732, 6}, {1098, 7}, {1830, 8}};
+        address = QStringLiteral("https://%1/order/vpn/?choose=").arg(site);
+        if (plans.contains(days))
+            address += QString::number(plans.value(days));
+    }
+    qDebug() << "SettingsController::openPaymentInBrowser: " << address;
+    QDesktopServices::openUrl(QUrl(address));
+}
+
+void SettingsController::openChatInBrowser() { openWebPage(QStringLiteral("https://%1/feedback/")); }
+
+void SettingsController::openHelpLinkInBrowser() { openWebPage(QStringLiteral("https://%1/faq/")); }
+
+void SettingsController::openTermsOfUseInBrowser() { openWebPage(QStringLiteral("https://%1/docs/agreement/")); }
+
+void SettingsController::shareApplicationLink()
+{
+    const QString site = webSiteHost();
+    if (!site.isEmpty())
+        copyTextToClipboard(QStringLiteral("https://%1/vpn/windows/").arg(site));
+}
+
+void SettingsController::copyTextToClipboard(const QString& text)
+{
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        app->clipboard()->setText(text);
 }

@@ -3,10 +3,12 @@
 #include "codeinfo.h"
 #include "ipinfo.h"
 
+#include <QDateTime>
 #include <QMap>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
+#include <QVariantList>
 #include <functional>
 
 class ApiKeyRequest;
@@ -42,8 +44,11 @@ class SettingsController : public QObject
     Q_PROPERTY(bool isLogin READ isLogin WRITE setIsLogin NOTIFY isLoginChanged)
     Q_PROPERTY(QString startCountry READ startCountry NOTIFY startCountryChanged)
     Q_PROPERTY(bool blockedInput READ blockedInput WRITE setBlockedInput NOTIFY blockedInputChanged)
-    // The codes history, tariffs, in-tunnel session and address properties (paymentsHistory,
-    // tariffs, authorized, privateIps, currentSelectedIP) come with those duties.
+    Q_PROPERTY(QVariantList paymentsHistory READ paymentsHistory NOTIFY userCodesChanged)
+    Q_PROPERTY(QVariantList tariffs READ tariffs NOTIFY tariffsChanged)
+    Q_PROPERTY(bool authorized READ authorized NOTIFY authorizedChanged)
+    Q_PROPERTY(QStringList privateIps READ privateIps NOTIFY privateIpsChanged)
+    Q_PROPERTY(QString currentSelectedIP READ currentSelectedIP NOTIFY currentSelectedIPChanged)
 public:
     // What the account needs of the catalogue, the connection controller and the configuration
     // manager. AppCore fills these in when it builds the object graph; an unset link does nothing.
@@ -55,6 +60,8 @@ public:
         std::function<int()> currentConType;                     // ConnectionController::currentConType
         std::function<void(int)> setCurrentConType;              // ConnectionController::setCurrentConType
         std::function<void(const QByteArray&)> prepareConfigs;   // ConfigsManager::prepareConfigs
+        std::function<int()> connectionStatus;                   // ConnectionController::status
+        std::function<void(const QString&)> setTestPortPublicIp; // TestTcpServer::setPublicIp
     };
     // ConnectionController::ConnectType values the Chameleon rule looks at.
     static constexpr int ConnectTypeAuto = 1;
@@ -63,6 +70,9 @@ public:
     static constexpr int blockIntervalMs = 300000;
     static constexpr int chameleonIntervalMs = 1800000;
     static constexpr int emptyAnswerRetryMs = 2000;
+    // ConnectionController::Connected.
+    static constexpr int ConnectionStatusConnected = 2;
+    static constexpr int authRetryMs = 60000;
 
     // Builds the requests and sends the first ones (domain map, tariffs, Chameleon list, public
     // address, the stored code's check). Links given here are in place before any answer arrives.
@@ -118,6 +128,22 @@ public:
     StatisticsRequest* statisticsRequest() const { return m_statisticsRequest; }
     SetOpenIpRequest* setOpenIpRequest() const { return m_setOpenIpRequest; }
 
+    // In-tunnel session and public address.
+    bool authorized() const { return !m_authCookie.isEmpty(); }
+    QStringList privateIps() const { return m_privateIps; }
+    QString currentSelectedIP() const { return m_currentSelectedIP; }
+    QTimer* authRetryTimer() { return &m_authRetry; }
+    QTimer* authNetworkRetryTimer() { return &m_authNetworkRetry; }
+
+    // Codes history, tariffs and web pages.
+    QVariantList paymentsHistory() const;
+    QVariantList tariffs() const;
+    QString apiKey() const { return m_apiKey; }
+    void storeUserCodes(const QList<UserCode>& codes);
+    static QList<UserCode> storedUserCodes();
+    // The element the history marks as selected, or -1.
+    static int markSelectedCode(const QList<UserCode>& codes, const QDateTime& now);
+
 public slots:
     // Sign in with a code.
     void sendCheckCodeRemain(const QString& code);
@@ -128,6 +154,25 @@ public slots:
     void setRpwd(const QString& pwd);
     // The configuration manager's verdict on the last archive.
     void onPrepareConfigsFinished(bool ok);
+
+    // In-tunnel API and public address.
+    void auth();
+    void setCurrentIP(const QString& ip);
+    void updateIP();
+    void setAuthCookie(const QString& cookie);
+    void setCurrentSelectedIP(const QString& ip);
+
+    // Codes history, demo code, web pages.
+    void sendRestoreCodeToEmail(const QString& email);
+    void requestForApiKey(const QString& restoreCode);
+    void getCodeList(const QString& email, const QString& key);
+    void askForTestCode(const QString& email);
+    void openPaymentInBrowser(int days = 1);
+    void openChatInBrowser();
+    void openHelpLinkInBrowser();
+    void openTermsOfUseInBrowser();
+    void shareApplicationLink();
+    void copyTextToClipboard(const QString& text);
 
 signals:
     void isLoginChanged();
@@ -146,6 +191,14 @@ signals:
     void tariffsChanged();
     void privateIpsChanged();
     void userCodesChanged();
+    void authorizedChanged();
+    void currentSelectedIPChanged();
+    void changeIPCompleted(bool successful);
+    void restoreCodeToEmailComplete(bool complete);
+    void wrongRestoreCode();
+    void getCodesError();
+    void askTestCodeResult(bool isSended);
+    void goToPageEmptyError();
 
 private slots:
     void onCodeRemainReplyReceived(QNetworkReply* reply);
@@ -160,10 +213,28 @@ private slots:
     void onPublicIPRequestFinished(QNetworkReply* reply);
     void onGeolocationRequestReceived(QNetworkReply* reply);
     void onBlockTimeout();
+    void onRequestAuthFinished(QNetworkReply* reply);
+    void onAuthRequestError();
+    void onStatReqFinished(QNetworkReply* reply);
+    void onChangeIPRequestFinished(QNetworkReply* reply);
+    void onAuthorizedChanged();
+    void onChangeIPCompleted(bool successful);
+    void onReceivedRestoreCodeToEmail(QNetworkReply* reply);
+    void onApiKeyReceived(QNetworkReply* reply);
+    void gettedTestCodeList(QNetworkReply* reply);
+    void askedForTestCode(QNetworkReply* reply);
 
 private:
     void sendPublicIpRequest();
     void clearUserCodes();
+    // The in-tunnel, codes-history and demo-code answers and reactions.
+    void connectAccountDuties();
+    bool vpnConnected() const;
+    void sendAuthRequest();
+    QVariantList tariffsToVariantList(const QList<Tariff>& records) const;
+    // The web site for the pages, or empty (after goToPageEmptyError) when there is none.
+    QString webSiteHost();
+    void openWebPage(const QString& addressPattern);
 
     Links m_links;
 
@@ -202,4 +273,10 @@ private:
     QTimer m_publicIpRetry;
     CodeInfo m_currentCode;
     IpInfo m_ipInfo;
+
+    QString m_authCookie;
+    QString m_currentSelectedIP;
+    QTimer m_authRetry;
+    QTimer m_authNetworkRetry;
+    QString m_apiKey;
 };

@@ -1,6 +1,7 @@
 #include "testproxyserver.h"
 
 #include "appsettings.h"
+#include "backendaddress.h"
 #include "proxyprobe.h"
 
 #include <QDebug>
@@ -51,7 +52,7 @@ void TestProxyServer::checkProxyServer()
     probe.type = settings->getProxyType() == Zentrava::SOCKS5 ? QNetworkProxy::Socks5Proxy
                                                              : QNetworkProxy::HttpProxy;
     probe.port = settings->getProxyPort();
-    probe.target = QUrl(settings->backendBaseAddress() + QStringLiteral("/api/myip.php"));
+    probe.target = QUrl(backendUrl(settings->backendBaseAddress(), QStringLiteral("/api/myip.php")));
     probe.timeoutMs = probeTimeoutMs;
 
     // A new check replaces one still running; the old result is never delivered.

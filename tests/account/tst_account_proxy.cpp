@@ -1,6 +1,7 @@
 #include "appsettings.h"
 #include "fakebackend.h"
 #include "fakehttpproxy.h"
+#include "fakesocks5proxy.h"
 #include "proxyprobe.h"
 #include "settingscipher.h"
 #include "testenv.h"
@@ -37,6 +38,7 @@ private slots:
     void fieldChecks();
     void checkOutcome_data();
     void checkOutcome();
+    void socks5();
     void cancelWhileChecking();
     void cancelSignalsOnlyOnChange();
 
@@ -225,6 +227,32 @@ void TestAccountProxy::checkOutcome()
         QCOMPARE(errors.at(0).at(0).value<TestProxyServer::TestProxyError>(), TestProxyServer::ProxyNotWorking);
     if (proxyUp)
         QVERIFY(proxy.forwarded() + proxy.refused() > 0);
+}
+
+void TestAccountProxy::socks5()
+{
+    TestWorkDir dir;
+    FakeSocks5Proxy proxy;
+    QVERIFY(proxy.start());
+    proxy.requireCredentials(QStringLiteral("anna"), QStringLiteral("s3cret"));
+    configure(proxy.port(), true, QStringLiteral("anna"), QStringLiteral("s3cret"), false);
+    AppSettings::instance()->setProxyType(Zentrava::SOCKS5);   // clears "IsValid" as any type change does
+
+    TestProxyServer tester;
+    QSignalSpy changed(&tester, &TestProxyServer::isValidChanged);
+    tester.checkProxyServer();
+    QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, 8000);
+    QVERIFY(tester.isValid());
+    QCOMPARE(proxy.connections(), 1);
+    QCOMPARE(proxy.lastUser(), QString("anna"));
+
+    // Wrong password: the proxy refuses and the check says so.
+    AppSettings::instance()->setProxyAuthPwd(QStringLiteral("wrong"));
+    QSignalSpy errors(&tester, &TestProxyServer::testProxyError);
+    tester.checkProxyServer();
+    QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 8000);
+    QCOMPARE(changed.size(), 2);
+    QVERIFY(!tester.isValid());
 }
 
 void TestAccountProxy::cancelWhileChecking()

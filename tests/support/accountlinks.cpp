@@ -16,6 +16,8 @@ SettingsController::Links AccountLinksRecorder::links()
         conTypesSet << type;
     };
     l.prepareConfigs = [this](const QByteArray& zip) { archives << zip; };
+    l.connectionStatus = [this] { return connectionStatus; };
+    l.setTestPortPublicIp = [this](const QString& ip) { testPortPublicIps << ip; };
     return l;
 }
 

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
 
 namespace zvtest {
 
@@ -16,6 +17,8 @@ struct AccountLinksRecorder
     int conType = SettingsController::ConnectTypeOpenVPNTCP;
     QList<int> conTypesSet;
     QList<QByteArray> archives;
+    int connectionStatus = 0;          // ConnectionController::State; 2 is Connected
+    QStringList testPortPublicIps;
 
     SettingsController::Links links();
 };

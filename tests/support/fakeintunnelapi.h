@@ -32,6 +32,8 @@ public:
     // Body of the answer to an address change ("OK", "EXECUTING_ERROR", "" ...).
     void setSetAddressAnswer(const QByteArray& body) { m_setAnswer = body; }
 
+    // The HTTP side, for faults on "/api.php".
+    FakeBackend& server() { return m_server; }
     QList<RecordedRequest> requests() const { return m_server.requests(); }
     QList<RecordedRequest> requests(Kind kind) const;
     static Kind kindOf(const RecordedRequest& request);

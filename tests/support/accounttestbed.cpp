@@ -1,0 +1,43 @@
+#include "accounttestbed.h"
+
+#include "logswriter.h"
+
+namespace zvtest {
+
+namespace {
+QStringList* g_sink = nullptr;
+QtMessageHandler g_next = nullptr;
+} // namespace
+
+MessageCapture::MessageCapture()
+{
+    g_sink = &m_messages;
+    m_previous = qInstallMessageHandler(&MessageCapture::handler);
+    g_next = m_previous;
+}
+
+MessageCapture::~MessageCapture()
+{
+    qInstallMessageHandler(m_previous);
+    g_sink = nullptr;
+    g_next = nullptr;
+}
+
+void MessageCapture::handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (g_sink)
+        g_sink->append(message);
+    if (g_next)
+        g_next(type, context, message);
+}
+
+bool AccountTestBed::start(const QString& inTunnelAddress)
+{
+    if (!backend.start())
+        return false;
+    pointServiceAt(backend.baseAddress(), inTunnelAddress);
+    LogsWriter::instance()->clearLogs();
+    return true;
+}
+
+} // namespace zvtest
