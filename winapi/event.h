@@ -7,8 +7,8 @@
 // (QWinEventNotifier's role on Windows).
 namespace winapi {
 
-using HANDLE = quintptr;
-constexpr HANDLE INVALID_HANDLE_VALUE = ~HANDLE(0);
+using HANDLE = void*;
+inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(~quintptr(0));
 
 // Null on failure (last error set).
 HANDLE CreateEventW(bool manualReset, bool initialState);

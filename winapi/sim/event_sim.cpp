@@ -22,7 +22,7 @@ struct EventTable
 
     QMutex mutex;
     QHash<HANDLE, Entry> events;
-    HANDLE next = 0x1000;
+    quintptr next = 0x1000;
 
     static EventTable& get()
     {
@@ -59,7 +59,7 @@ HANDLE CreateEventW(bool manualReset, bool initialState)
     }
     EventTable& t = EventTable::get();
     QMutexLocker lock(&t.mutex);
-    const HANDLE h = t.next;
+    const HANDLE h = reinterpret_cast<HANDLE>(t.next);
     t.next += 4;
     EventTable::Entry entry;
     entry.manualReset = manualReset;

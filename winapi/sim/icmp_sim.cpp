@@ -131,7 +131,7 @@ public:
 
     QMutex mutex;
     QSet<HANDLE> handles;
-    HANDLE nextHandle = 0x7000;
+    quintptr nextHandle = 0x7000;
     QHash<QString, QPair<sim::ScriptedEcho, int>> scripts;
     sim::EchoSocket socketChoice = sim::EchoSocket::Auto;
     int realSent = 0;
@@ -442,7 +442,7 @@ HANDLE IcmpCreateFile()
     }
     Engine& e = Engine::get();
     QMutexLocker lock(&e.mutex);
-    const HANDLE h = e.nextHandle;
+    const HANDLE h = reinterpret_cast<HANDLE>(e.nextHandle);
     e.nextHandle += 4;
     e.handles.insert(h);
     SetLastError(ERROR_SUCCESS);
