@@ -5,6 +5,7 @@
 #include "logswriter.h"
 #include "networkmonitor.h"
 #include "originalnetwork.h"
+#include "pingservice.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -17,7 +18,7 @@ AppCore::AppCore(QObject* parent) : QObject(parent)
     s_instance = this;
 
     // The children, in this order, each with this as parent:
-    // ServersController is created here.
+    m_servContr = new ServersController(this);
     // ConnectionController is created here.
     // It sends its first backend requests at once; their answers come through the event loop.
     m_settingsContr = new SettingsController(this, settingsLinks());
@@ -39,7 +40,7 @@ AppCore::AppCore(QObject* parent) : QObject(parent)
     // connectContr disconnected() -> onActionPerformed(), settingsContr setAuthCookie(""), updateIP(),
     //                                setCurrentSelectedIP("")
     connect(m_settingsContr, &SettingsController::isConfigsChanged, this, &AppCore::onCatalogueLoaded);
-    // servContr isServersChanged() -> onCatalogueLoaded()
+    connect(m_servContr, &ServersController::isServersChanged, this, &AppCore::onCatalogueLoaded);
     connect(AppSettings::instance(), &AppSettings::killSwitchChanged, this, &AppCore::scheduleFirewallReapply);
 
     m_networkMonitor = createNetworkMonitor();
@@ -125,7 +126,8 @@ void AppCore::processNotifications()
 SettingsController::Links AppCore::settingsLinks()
 {
     SettingsController::Links links;
-    // resetServers, processServersData: ServersController.
+    links.resetServers = [this] { m_servContr->resetServers(); };
+    links.processServersData = [this](const QByteArray& xml) { m_servContr->processServersData(xml); };
     // disconnect, currentConType, setCurrentConType, connectionStatus: ConnectionController.
     // prepareConfigs: ConfigsManager.
     return links;
@@ -180,9 +182,8 @@ AppCore::StartSelection AppCore::startSelection()
 void AppCore::onCatalogueLoaded()
 {
     // Runs each time configurations or servers finish loading while both are present.
-    if (!m_settingsContr->isConfigs())
+    if (!m_settingsContr->isConfigs() || !m_servContr->isServers())
         return;
-    // && servContr->isServers()
     qDebug() << "configs true and servers true";
     connectOnStart();
 }
@@ -190,9 +191,11 @@ void AppCore::onCatalogueLoaded()
 void AppCore::connectOnStart()
 {
     const StartSelection choice = startSelection();
-    Q_UNUSED(choice)
-    // servContr->serverSelected(choice.serverId), or servContr->countrySelected(choice.countryCode)
-    // when the id is -1; then connectContr->connect() when choice.connect.
+    if (choice.serverId != -1)
+        m_servContr->serverSelected(choice.serverId);
+    else
+        m_servContr->countrySelected(choice.countryCode);
+    // connectContr->connect() when choice.connect.
 }
 
 void AppCore::init()
@@ -214,7 +217,8 @@ void AppCore::onActionPerformed()
 
 void AppCore::stopBackgroundWork()
 {
-    // Server pinging and the speed test are stopped here.
+    m_servContr->pingService()->stop();
+    // The speed test is stopped here.
 }
 
 void AppCore::closeApp()

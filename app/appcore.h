@@ -3,6 +3,7 @@
 #include "appstate.h"
 #include "firewallparams.h"
 #include "network.h"
+#include "serverscontroller.h"
 #include "settingscontroller.h"
 
 #include <QList>
@@ -22,7 +23,8 @@ class AppCore : public QObject
 {
     Q_OBJECT
     // The controllers, fixed for the object's life; each keeps its own notify signal for QML.
-    // servContr, connectContr, sysManager, testServer and bypassVpnManager join them with their classes.
+    // connectContr, sysManager, testServer and bypassVpnManager join them with their classes.
+    Q_PROPERTY(ServersController* servContr READ servContr NOTIFY servContrChanged)
     Q_PROPERTY(SettingsController* settingsContr READ settingsContr NOTIFY settingsContrChanged)
 public:
     explicit AppCore(QObject* parent = nullptr);
@@ -33,6 +35,7 @@ public:
     virtual std::shared_ptr<NetworkAdapter> tapAdapter();
     virtual void applyFirewall(const FirewallParams& params);
 
+    ServersController* servContr() const { return m_servContr; }
     SettingsController* settingsContr() const { return m_settingsContr; }
 
     AppState& state() { return m_state; }
@@ -66,6 +69,7 @@ public slots:
 signals:
     void loadingStateChanged();
     void networksChanged();
+    void servContrChanged();
     void settingsContrChanged();
 
 protected:
@@ -98,6 +102,7 @@ private:
     AppState m_state;
     AppData m_data;
     std::unique_ptr<NetworkMonitor> m_networkMonitor;
+    ServersController* m_servContr = nullptr;
     SettingsController* m_settingsContr = nullptr;
     bool m_quitting = false;
 };

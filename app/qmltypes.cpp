@@ -6,6 +6,8 @@
 #include "ipinfo.h"
 #include "logswriter.h"
 #include "requestmanager.h"
+#include "servermodel.h"
+#include "serverscontroller.h"
 #include "testproxyserver.h"
 
 #include <QQmlEngine>
@@ -41,7 +43,9 @@ void registerQmlTypes()
         return owned(RequestManager::instance());
     });
     // QtHelpers, PlatformScreens and WindowScaler are registered here with their classes.
-    // Creatable types; ConnectionController, ServersController and ServerModel come first with their classes.
+    // Creatable types; ConnectionController comes first with its class.
+    qmlRegisterType<ServersController>(kModule, 1, 0, "ServersController");
+    qmlRegisterType<ServerModel>(kModule, 1, 0, "ServerModel");
     qmlRegisterType<TestProxyServer>(kModule, 1, 0, "TestProxyServer");
     qmlRegisterType<CodeInfo>(kModule, 1, 0, "CodeInfo");
     qmlRegisterType<IpInfo>(kModule, 1, 0, "IpInfo");

@@ -83,6 +83,8 @@ private slots:
         QQmlComponent component(&engine);
         component.setData("import QtQml 2.15\nimport RORAzo 1.0\nQtObject {\n"
                           "property var account: AppCore.settingsContr\n"
+                          "property var catalogue: AppCore.servContr\n"
+                          "property int optimal: ServersController.Optimal\n"
                           "property int checking: IpInfo.Checking\n"
                           "property int activated: CodeInfo.Activated\n"
                           "property var proxyProbe: TestProxyServer {}\n"
@@ -91,6 +93,8 @@ private slots:
         std::unique_ptr<QObject> object(component.create());
         QVERIFY2(object, qPrintable(component.errorString()));
         QCOMPARE(object->property("account").value<QObject*>(), account);
+        QCOMPARE(object->property("catalogue").value<QObject*>(), core.servContr());
+        QCOMPARE(object->property("optimal").toInt(), int(ServersController::Optimal));
         QCOMPARE(object->property("checking").toInt(), int(IpInfo::Checking));
         QCOMPARE(object->property("activated").toInt(), int(CodeInfo::Activated));
         QVERIFY(object->property("proxyProbe").value<QObject*>());
@@ -116,6 +120,24 @@ private slots:
         QTRY_COMPARE(core.settingsContr()->currentCode()->status(), CodeInfo::Activated);
         QVERIFY(core.settingsContr()->isLogin());
         QTRY_COMPARE(core.settingsContr()->ipInfo()->state(), IpInfo::Available);
+
+        // The server list reaches the catalogue, which starts pinging it.
+        ServersController* catalogue = core.servContr();
+        QCOMPARE(catalogue->parent(), &core);
+        QTRY_VERIFY(catalogue->isServers());
+        QVERIFY(catalogue->idMap().size() > 0);
+    }
+
+    // Signing out through the account empties the catalogue again.
+    void signOutEmptiesTheCatalogue()
+    {
+        AppSettings::instance()->setCode(kDemoCode);
+        AppSettings::writeSetting(QString(), QStringLiteral("isLogin"), true);
+        RecordingCore core;
+        QTRY_VERIFY(core.servContr()->isServers());
+        core.settingsContr()->logout();
+        QVERIFY(!core.servContr()->isServers());
+        QVERIFY(!core.settingsContr()->isLogin());
     }
 
     // Signing in through the graph; the firewall decision then sees the sign-in and the address.
