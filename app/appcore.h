@@ -1,6 +1,7 @@
 #pragma once
 #include "appdata.h"
 #include "appstate.h"
+#include "connectioncontroller.h"
 #include "firewallparams.h"
 #include "network.h"
 #include "serverscontroller.h"
@@ -13,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class ConfigsManager;
 class NetworkAdapter;
 class NetworkConnection;
 class NetworkMonitor;
@@ -23,8 +25,9 @@ class AppCore : public QObject
 {
     Q_OBJECT
     // The controllers, fixed for the object's life; each keeps its own notify signal for QML.
-    // connectContr, sysManager, testServer and bypassVpnManager join them with their classes.
+    // sysManager, testServer and bypassVpnManager join them with their classes.
     Q_PROPERTY(ServersController* servContr READ servContr NOTIFY servContrChanged)
+    Q_PROPERTY(ConnectionController* connectContr READ connectContr NOTIFY connectContrChanged)
     Q_PROPERTY(SettingsController* settingsContr READ settingsContr NOTIFY settingsContrChanged)
 public:
     explicit AppCore(QObject* parent = nullptr);
@@ -36,6 +39,7 @@ public:
     virtual void applyFirewall(const FirewallParams& params);
 
     ServersController* servContr() const { return m_servContr; }
+    ConnectionController* connectContr() const { return m_connectContr; }
     SettingsController* settingsContr() const { return m_settingsContr; }
 
     AppState& state() { return m_state; }
@@ -70,6 +74,7 @@ signals:
     void loadingStateChanged();
     void networksChanged();
     void servContrChanged();
+    void connectContrChanged();
     void settingsContrChanged();
 
 protected:
@@ -92,6 +97,10 @@ private:
     void onCatalogueLoaded();
     void connectOnStart();
     void stopBackgroundWork();
+    void onConnected();
+    void onDisconnected();
+    // Server pinging runs only while the VPN is down.
+    void onConnectionStatusChanged();
     // What the account asks of the catalogue, the connection controller and the configurations.
     SettingsController::Links settingsLinks();
 
@@ -103,7 +112,9 @@ private:
     AppData m_data;
     std::unique_ptr<NetworkMonitor> m_networkMonitor;
     ServersController* m_servContr = nullptr;
+    ConnectionController* m_connectContr = nullptr;
     SettingsController* m_settingsContr = nullptr;
+    ConfigsManager* m_configsManager = nullptr; // the account's child
     bool m_quitting = false;
 };
 

@@ -3,9 +3,11 @@
 #include "appcore.h"
 #include "appsettings.h"
 #include "codeinfo.h"
+#include "connectioncontroller.h"
 #include "ipinfo.h"
 #include "logswriter.h"
 #include "requestmanager.h"
+#include "rootprovider.h"
 #include "servermodel.h"
 #include "serverscontroller.h"
 #include "testproxyserver.h"
@@ -38,12 +40,16 @@ void registerQmlTypes()
     qmlRegisterSingletonType<LogsWriter>(kModule, 1, 0, "LogsWriter", [](QQmlEngine*, QJSEngine*) -> QObject* {
         return owned(LogsWriter::instance());
     });
-    // RootProvider, Speedtest and SystemTray are registered here with their classes.
+    qmlRegisterSingletonType<RootProvider>(kModule, 1, 0, "RootProvider", [](QQmlEngine*, QJSEngine*) -> QObject* {
+        static RootProvider provider;
+        return owned(&provider);
+    });
+    // Speedtest and SystemTray are registered here with their classes.
     qmlRegisterSingletonType<RequestManager>(kModule, 1, 0, "RequestManager", [](QQmlEngine*, QJSEngine*) -> QObject* {
         return owned(RequestManager::instance());
     });
     // QtHelpers, PlatformScreens and WindowScaler are registered here with their classes.
-    // Creatable types; ConnectionController comes first with its class.
+    qmlRegisterType<ConnectionController>(kModule, 1, 0, "ConnectionController");
     qmlRegisterType<ServersController>(kModule, 1, 0, "ServersController");
     qmlRegisterType<ServerModel>(kModule, 1, 0, "ServerModel");
     qmlRegisterType<TestProxyServer>(kModule, 1, 0, "TestProxyServer");
