@@ -1,0 +1,13 @@
+pragma Singleton
+import QtQuick 2.15
+QtObject {
+    property bool showOptimalServer: false
+    property string pptpPwd: ""
+    property bool minimizeAfterConnection: false
+    function getMinimizeAfterConnection() { return minimizeAfterConnection }
+    function setTypeConnection(t) {}
+    function setStartServerByName(n) {}
+    function setStartServerID(id) {}
+    function setLastUsedServerId(id) {}
+    function setLastUsedServerCode(c) {}
+}
