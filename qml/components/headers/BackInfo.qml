@@ -51,6 +51,9 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         width: undefined
         font.pixelSize: Constants.titleFontSize
+        // long titles shrink to fit the narrow drawer before they are elided
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: Constants.firstFontSize
         color: header.whiteText ? "white" : "#263B47"
         elide: Text.ElideRight
         wrapMode: Text.NoWrap

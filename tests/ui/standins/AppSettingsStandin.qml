@@ -5,7 +5,8 @@ QtObject {
     property string pptpPwd: ""
     property bool minimizeAfterConnection: false
     function getMinimizeAfterConnection() { return minimizeAfterConnection }
-    function setTypeConnection(t) {}
+    property int storedType: -1
+    function setTypeConnection(t) { storedType = t }
     function setStartServerByName(n) {}
     function setStartServerID(id) {}
     function setLastUsedServerId(id) {}
