@@ -58,8 +58,7 @@ QString errorCodeText(int code)
 QString systemMessageText(int code)
 {
     const QByteArray raw = winapi::FormatMessage(static_cast<winapi::Status>(code));
-    QTextCodec* codec = QTextCodec::codecForLocale();
-    const QString text = codec ? codec->toUnicode(raw) : QString::fromLocal8Bit(raw);
+    const QString text = winapi::local8BitCodec()->toUnicode(raw);
     int end = text.size();
     while (end > 0 && text.at(end - 1).isSpace())
         --end;

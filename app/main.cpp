@@ -1,12 +1,163 @@
+#include "appsettings.h"
+#include "qmltypes.h"
+#include "settingscipher.h"
+#include "singleinstanceguard.h"
+#include "win/winappcore.h"
+#include "zentrava.h"
+
+#include "winapi/kernel.h"
+#include "winapi/window.h"
+
 #include <QApplication>
+#include <QDebug>
+#include <QEventLoop>
+#include <QFile>
+#include <QLocale>
+#include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickWindow>
+#include <QTranslator>
+#include <qqml.h>
+
+#include <memory>
+
+Q_COREAPP_STARTUP_FUNCTION(registerQmlTypes)
+
+namespace {
+
+const QString kMainQml = QStringLiteral("qrc:/qml/main.qml");
+const QString kWindowTitle = QStringLiteral("Zentrava VPN");
+
+long crashFilter(const winapi::ExceptionRecord& record)
+{
+    const QString code = QString::number(record.exceptionCode, 16);
+    const QString address = QString::number(record.exceptionAddress, 16);
+    auto* engine = new QQmlApplicationEngine;
+    engine->rootContext()->setContextProperties(
+        {{QStringLiteral("errCode"), code}, {QStringLiteral("errAdr"), address}});
+    engine->load(QUrl(QStringLiteral("qrc:/qml/CrashWindow.qml")));
+    auto* loop = new QEventLoop;
+    QObject::connect(engine, &QQmlEngine::quit, loop, &QEventLoop::quit);
+    loop->exec();
+    delete loop;
+    delete engine;
+    return winapi::EXCEPTION_EXECUTE_HANDLER;
+}
+
+// The main window in the machine's window table, so that a second copy finds it by its title.
+// Its messages show and raise the real window.
+void enterMainWindow(QQuickWindow* window)
+{
+    QPointer<QQuickWindow> guarded(window);
+    const winapi::HWND hwnd = winapi::CreateWindowEx(
+        0, QStringLiteral("Qt5QWindowIcon"), window->title(), winapi::WS_VISIBLE,
+        [guarded](winapi::HWND, winapi::UINT message, winapi::WPARAM wParam, winapi::LPARAM) -> winapi::LRESULT {
+            if (!guarded)
+                return 0;
+            if (message == winapi::WM_SHOWWINDOW) {
+                if (wParam) {
+                    guarded->show();
+                    guarded->raise();
+                    guarded->requestActivate();
+                } else {
+                    guarded->hide();
+                }
+            } else if (message == winapi::WM_ACTIVATE) {
+                guarded->raise();
+                guarded->requestActivate();
+            }
+            return 0;
+        });
+    if (!hwnd) {
+        qWarning() << "Unable to enter the main window in the window table -" << winapi::GetLastError();
+        return;
+    }
+    QObject::connect(window, &QObject::destroyed, [hwnd] { winapi::DestroyWindow(hwnd); });
+}
+
+void showRunningInstance()
+{
+    if (const winapi::HWND hwnd = winapi::FindWindow(QString(), kWindowTitle))
+        winapi::ShowWindow(hwnd, winapi::SW_SHOW);
+}
+
+void registerQmlSingletonFile(const char* path, const char* uri, const char* name)
+{
+    // Pages that are not part of this build are simply not registered.
+    const QString file = QString::fromLatin1(path);
+    if (QFile::exists(QLatin1Char(':') + file.mid(3)))
+        qmlRegisterSingletonType(QUrl(file), uri, 1, 0, name);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    QQmlApplicationEngine engine;
-    engine.load(QUrl(QStringLiteral("qrc:/qml/main.qml")));
-    if (engine.rootObjects().isEmpty())
-        return -1;
-    return app.exec();
+    winapi::SetUnhandledExceptionFilter(crashFilter);
+    QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
+    auto app = std::make_unique<QApplication>(argc, argv);
+
+    auto translator = std::make_unique<QTranslator>();
+    const QString translations = QStringLiteral(":/translations");
+    if (translator->load(QLocale(), QStringLiteral("zentrava"), QStringLiteral("_"), translations)
+        || translator->load(QLocale(QLocale::English), QStringLiteral("zentrava"), QStringLiteral("_"), translations)) {
+        qInfo() << "translation file loaded:" << translator->filePath();
+        app->installTranslator(translator.get());
+    }
+
+    auto guard = std::make_unique<SingleInstanceGuard>(AppSettings::instanceKey());
+    if (!guard->acquireInstance()) {
+        showRunningInstance();
+        guard.reset();
+        translator.reset();
+        app.reset();
+        return 0;
+    }
+
+    initOpenVpnPaths();
+    SettingsCipher::initCrypto();
+
+    winapi::OsVersionInfo os;
+    if (winapi::GetVersionEx(&os) && os.productVersion.contains(QLatin1Char('7'), Qt::CaseInsensitive)
+        && os.productVersion.contains(QLatin1String("SP"), Qt::CaseInsensitive))
+        qputenv("QMLSCENE_DEVICE", "softwarecontext");
+
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.5"));
+    QCoreApplication::setApplicationName(QStringLiteral("Zentrava VPN"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Zentrava VPN"));
+
+    qmlRegisterUncreatableMetaObject(Zentrava::staticMetaObject, "RORAzo", 1, 0, "Zentrava",
+                                     QStringLiteral("ERROR: only enums"));
+    qRegisterMetaType<Zentrava::ProxyType>("ProxyType");
+    registerQmlSingletonFile("qrc:/qml/Notifier.qml", "RORAzo", "Notifier");
+    registerQmlSingletonFile("qrc:/qml/FontHelper.qml", "RORAzo", "FontHelper");
+    registerQmlSingletonFile("qrc:/qml/Constants.qml", "Constants", "Constants");
+
+    auto engine = std::make_unique<QQmlApplicationEngine>();
+    // registerAppIconProvider(engine) adds the "appicon" image provider here.
+    QObject::connect(
+        engine.get(), &QQmlApplicationEngine::objectCreated, app.get(),
+        [](QObject* object, const QUrl& url) {
+            if (url.toString() != kMainQml)
+                return;
+            if (!object) {
+                QCoreApplication::exit(-1);
+                qDebug() << "QQmlApplicationEngine failed to create object for url\n" << url.toString();
+            } else if (auto* window = qobject_cast<QQuickWindow*>(object)) {
+                enterMainWindow(window);
+            }
+        },
+        Qt::QueuedConnection);
+
+    new WinAppCore(app.get());
+
+    engine->load(QUrl(kMainQml));
+    const int result = app->exec();
+
+    engine.reset();
+    guard.reset();
+    translator.reset();
+    app.reset();
+    return result;
 }

@@ -1,0 +1,98 @@
+#pragma once
+#include "appdata.h"
+#include "appstate.h"
+#include "firewallparams.h"
+#include "network.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <memory>
+
+class NetworkAdapter;
+
+// The application object: builds and owns the controllers, wires them together, decides the
+// firewall rule set and connect-at-start, and runs the quit sequence. WinAppCore derives from it.
+class AppCore : public QObject
+{
+    Q_OBJECT
+    // The controllers' properties (servContr, connectContr, settingsContr, sysManager, testServer,
+    // bypassVpnManager, each CONSTANT with its own NOTIFY) are declared here with their classes.
+public:
+    explicit AppCore(QObject* parent = nullptr);
+    ~AppCore() override;
+
+    static AppCore* instance() { return s_instance; }
+
+    virtual std::shared_ptr<NetworkAdapter> tapAdapter();
+    virtual void applyFirewall(const FirewallParams& params);
+
+    AppState& state() { return m_state; }
+    AppData& data() { return m_data; }
+
+    Network originalNetwork() const;
+    void scheduleFirewallReapply();
+
+    // The server chosen at start: by id, or by country when the id is -1.
+    struct StartSelection
+    {
+        int serverId = -1;
+        QString countryCode;
+        bool connect = false;
+    };
+    static StartSelection startSelection();
+
+    // How long closeApp() waits for a disconnection before it quits anyway.
+    static constexpr int closeTimeoutMs = 5000;
+
+public slots:
+    void init();
+    void closeApp();
+    void onActionPerformed();
+
+signals:
+    void loadingStateChanged();
+    void networksChanged();
+
+protected:
+    // Records the network the VPN runs over, then re-applies the firewall and tells the connection.
+    // The monitor's list reaches it through onNetworksChanged (deriveOriginalNetwork).
+    void setOriginalNetwork(const Network& network);
+    // Quits now, or when `signal` of `sender` fires, and at the latest after closeTimeoutMs.
+    template<typename Sender, typename Signal>
+    void quitAfter(const Sender* sender, Signal signal);
+    void quitNow();
+
+private slots:
+    void processNotifications();
+
+private:
+    using Operation = void (AppCore::*)();
+
+    void reapplyFirewallRules();
+    FirewallInputs firewallInputs() const;
+    void onCatalogueLoaded();
+    void connectOnStart();
+    void stopBackgroundWork();
+
+    static AppCore* s_instance;
+
+    QList<Operation> m_pending;
+    bool m_processingPosted = false;
+    AppState m_state;
+    AppData m_data;
+    bool m_quitting = false;
+};
+
+template<typename Sender, typename Signal>
+void AppCore::quitAfter(const Sender* sender, Signal signal)
+{
+    connect(sender, signal, this, &AppCore::quitNow, Qt::DirectConnection);
+    // A connection that never reports its end must not keep the program alive.
+    QTimer::singleShot(closeTimeoutMs, this, [this] {
+        if (!m_quitting)
+            qWarning() << "No disconnection after" << closeTimeoutMs << "ms; quitting anyway";
+        quitNow();
+    });
+}

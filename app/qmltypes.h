@@ -1,0 +1,5 @@
+#pragma once
+
+// Registers the native types and singletons of the QML module "RORAzo" 1.0. Installed as a
+// pre-routine by main, so it runs while the application object is being constructed.
+void registerQmlTypes();

@@ -1,0 +1,5 @@
+#include "winappcore.h"
+
+WinAppCore::WinAppCore(QObject* parent) : AppCore(parent) {}
+
+WinAppCore::~WinAppCore() = default;

@@ -1,0 +1,50 @@
+#pragma once
+#include "winapi/errors.h"
+#include "winapi/kernel.h"
+#include "winapi/window.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Test control of the simulated Windows machine. Tests only: the program never includes this header.
+namespace winapi::sim {
+
+// Make the facade call `name` (the Windows function name, e.g. "FwpmFilterAdd") fail with code:
+// times > 0 for that many calls, times < 0 for every call, times == 0 (or code ERROR_SUCCESS) clears it.
+// Failures are per process.
+void failCall(const QString& name, Status code, int times = 1);
+void clearFailures();
+
+// The facade calls this process made, oldest first, as "Name(arg, arg)".
+QStringList callLog();
+void clearCallLog();
+
+// A fresh machine: removes the machine folder of the working directory and clears this process's in-memory
+// state (injected failures, call log, environment, user name, clock offset, 8-bit codec and every service's
+// own in-memory state).
+void resetMachine();
+
+// The OS version every process on this machine sees (kept in the machine folder). An empty
+// productVersion is derived from the numbers ("10", "8.1", "7sp1", ...).
+void setOsVersion(const OsVersionInfo& version);
+
+// The simulated Windows environment of this process. A null value removes the variable.
+void setEnvironmentVariable(const QString& name, const QString& value);
+void setUserName(const QString& name);
+
+// Moves QueryUnbiasedInterruptTime forward by the given number of 100-ns units.
+void advanceUnbiasedInterruptTime(quint64 units);
+
+// The machine's table of top-level windows, live entries only.
+struct WindowEntry
+{
+    HWND hwnd = 0;
+    qint64 processId = 0;
+    QString className;
+    QString title;
+    bool visible = false;
+};
+QList<WindowEntry> windowTable();
+
+} // namespace winapi::sim

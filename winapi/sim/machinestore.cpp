@@ -1,0 +1,98 @@
+#include "winapi/sim/machinestore.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QLockFile>
+#include <QSaveFile>
+
+namespace winapi::sim {
+
+namespace {
+// Generous: a holder only ever keeps the lock for one file read and write.
+constexpr int kLockTimeoutMs = 10000;
+// A lock file older than this whose owner cannot be checked is taken over.
+constexpr int kStaleLockMs = 30000;
+
+bool takeLock(QLockFile& lock, const QString& path)
+{
+    lock.setStaleLockTime(kStaleLockMs);
+    if (lock.tryLock(kLockTimeoutMs))
+        return true;
+    qWarning() << "winsim: cannot lock" << path << "- error" << lock.error();
+    return false;
+}
+} // namespace
+
+MachineStore::MachineStore(const QString& service) : MachineStore(service, machineFolder()) {}
+
+MachineStore::MachineStore(const QString& service, const QString& folder)
+    : m_folder(folder),
+      m_filePath(m_folder + QLatin1Char('/') + service + QLatin1String(".json")),
+      m_lockPath(m_folder + QLatin1Char('/') + service + QLatin1String(".lock"))
+{
+}
+
+QString MachineStore::machineFolder() { return QDir::current().absoluteFilePath(QStringLiteral("winsim")); }
+
+void MachineStore::clearMachine() { QDir(machineFolder()).removeRecursively(); }
+
+bool MachineStore::readFile(QJsonObject* document) const
+{
+    *document = QJsonObject();
+    QFile file(m_filePath);
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning() << "winsim: cannot read" << m_filePath << file.errorString();
+        return false;
+    }
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        // Only a hand edit gets here (writes are atomic); start over rather than wedge the machine.
+        qWarning() << "winsim: ignoring damaged" << m_filePath << error.errorString();
+        return true;
+    }
+    *document = doc.object();
+    return true;
+}
+
+bool MachineStore::read(QJsonObject* document) const
+{
+    // Writers replace the file in one rename, so a plain read sees one whole version without the lock.
+    return readFile(document);
+}
+
+QJsonObject MachineStore::read() const
+{
+    QJsonObject document;
+    read(&document);
+    return document;
+}
+
+bool MachineStore::update(const std::function<bool(QJsonObject&)>& change)
+{
+    if (!QDir().mkpath(m_folder)) {
+        qWarning() << "winsim: cannot create" << m_folder;
+        return false;
+    }
+    QLockFile lock(m_lockPath);
+    if (!takeLock(lock, m_lockPath))
+        return false;
+    QJsonObject document;
+    if (!readFile(&document))
+        return false;
+    if (!change(document))
+        return true;
+    QSaveFile file(m_filePath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(document).toJson(QJsonDocument::Indented)) < 0
+        || !file.commit()) {
+        qWarning() << "winsim: cannot write" << m_filePath << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace winapi::sim
