@@ -24,6 +24,8 @@ Button {
 
     padding: Constants.margins
     hoverEnabled: true
+    // a click must not take the focus from the field the user is typing in
+    focusPolicy: Qt.TabFocus
     font.family: FontHelper.robotoRegular.name
     font.pixelSize: Constants.firstFontSize
 
