@@ -15,7 +15,8 @@ constexpr const char* kModule = "RORAzo";
 template<typename T>
 QObject* owned(T* object)
 {
-    QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
+    if (object)
+        QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
     return object;
 }
 

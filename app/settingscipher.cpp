@@ -70,71 +70,53 @@ bool SettingsCipher::initCrypto(const QByteArray& machineId)
     return true;
 }
 
-QByteArray SettingsCipher::encrypt(const QByteArray& plain)
+namespace {
+
+// One pass of AES-256-CBC with the machine's key; the warnings name the step that failed.
+QByteArray runCipher(EVP_CIPHER_CTX* ctx, bool encrypt, const QByteArray& input)
 {
     CipherState& s = state();
+    const char* op = encrypt ? "Encrypt" : "Decrypt";
     if (!s.keyReady) {
-        qWarning() << "Encrypt: no key derived";
+        qWarning().nospace() << op << ": no key derived";
         return {};
     }
-    QByteArray out(plain.size() + 16, Qt::Uninitialized);
+    QByteArray out(input.size() + 16, Qt::Uninitialized);
     auto* buf = reinterpret_cast<unsigned char*>(out.data());
     int written = 0;
     int last = 0;
-    EVP_CIPHER_CTX_reset(s.encryptCtx);
-    if (!EVP_EncryptInit(s.encryptCtx, EVP_aes_256_cbc(), s.key, s.iv)) {
-        qWarning() << "Encrypt: EVP_EncryptInit failed";
+    const char* failed = nullptr;
+    EVP_CIPHER_CTX_reset(ctx);
+    if (!EVP_CipherInit(ctx, EVP_aes_256_cbc(), s.key, s.iv, encrypt ? 1 : 0))
+        failed = "Init";
+    else if (!EVP_CipherUpdate(ctx, buf, &written, reinterpret_cast<const unsigned char*>(input.constData()),
+                               input.size()))
+        failed = "Update";
+    else if (!EVP_CipherFinal(ctx, buf + written, &last))
+        failed = "Final";
+    EVP_CIPHER_CTX_reset(ctx);
+    if (failed) {
+        // Partly processed bytes may hold a secret: wipe them.
+        OPENSSL_cleanse(buf, out.size());
+        qWarning().noquote() << QStringLiteral("%1: EVP_%1%2 failed").arg(QLatin1String(op), QLatin1String(failed));
         return {};
     }
-    if (!EVP_EncryptUpdate(s.encryptCtx, buf, &written, reinterpret_cast<const unsigned char*>(plain.constData()),
-                           plain.size())) {
-        qWarning() << "Encrypt: EVP_EncryptUpdate failed";
-        EVP_CIPHER_CTX_reset(s.encryptCtx);
-        return {};
-    }
-    if (!EVP_EncryptFinal(s.encryptCtx, buf + written, &last)) {
-        qWarning() << "Encrypt: EVP_EncryptFinal failed";
-        EVP_CIPHER_CTX_reset(s.encryptCtx);
-        return {};
-    }
-    EVP_CIPHER_CTX_reset(s.encryptCtx);
     out.truncate(written + last);
     return out;
+}
+
+} // namespace
+
+QByteArray SettingsCipher::encrypt(const QByteArray& plain)
+{
+    return runCipher(state().encryptCtx, true, plain);
 }
 
 QByteArray SettingsCipher::decrypt(const QByteArray& cipher)
 {
     if (cipher.isEmpty())
         return {};
-    CipherState& s = state();
-    if (!s.keyReady) {
-        qWarning() << "Decrypt: no key derived";
-        return {};
-    }
-    QByteArray out(cipher.size() + 16, Qt::Uninitialized);
-    auto* buf = reinterpret_cast<unsigned char*>(out.data());
-    int written = 0;
-    int last = 0;
-    EVP_CIPHER_CTX_reset(s.decryptCtx);
-    if (!EVP_DecryptInit(s.decryptCtx, EVP_aes_256_cbc(), s.key, s.iv)) {
-        qWarning() << "Decrypt: EVP_DecryptInit failed";
-        return {};
-    }
-    const char* failure = nullptr;
-    if (!EVP_DecryptUpdate(s.decryptCtx, buf, &written, reinterpret_cast<const unsigned char*>(cipher.constData()),
-                           cipher.size()))
-        failure = "Decrypt: EVP_DecryptUpdate failed";
-    else if (!EVP_DecryptFinal(s.decryptCtx, buf + written, &last))
-        failure = "Decrypt: EVP_DecryptFinal failed";
-    EVP_CIPHER_CTX_reset(s.decryptCtx);
-    if (failure) {
-        // Partly decrypted bytes may hold a secret: wipe them.
-        OPENSSL_cleanse(buf, out.size());
-        qWarning() << failure;
-        return {};
-    }
-    out.truncate(written + last);
-    return out;
+    return runCipher(state().decryptCtx, false, cipher);
 }
 
 bool SettingsCipher::cryptoFailed()
