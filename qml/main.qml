@@ -13,6 +13,8 @@ DecoratedWindow {
     windowLogicalWidth: Constants.windowSize.width
     windowLogicalHeight: Constants.windowSize.height
     color: "#F0F7FB"
+    // The application's display name; a second instance finds the window by it.
+    title: "Zentrava VPN"
 
     property var errorWin: undefined
     property alias pageStack: pageStack
@@ -156,8 +158,8 @@ DecoratedWindow {
         Notifier.radius = Qt.binding(function() { return Constants.baseRadius })
         Notifier.padding = Qt.binding(function() { return Constants.padding })
         AppCore.init()
+        open()
         if (AppCore.settingsContr.currentCode.status === CodeInfo.Expired)
             expiredDialog.open()
-        open()
     }
 }

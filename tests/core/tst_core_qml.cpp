@@ -3,6 +3,7 @@
 #include "qmltypes.h"
 #include "settingscipher.h"
 #include "testenv.h"
+#include "uitest.h"
 #include "win/winappcore.h"
 
 #include <QQmlApplicationEngine>
@@ -25,6 +26,8 @@ private slots:
     void initTestCase()
     {
         registerQmlTypes();
+        // main registers the QML singletons of the pages (Notifier, FontHelper, Constants).
+        zvtest::registerQmlSingletons();
         QVERIFY(SettingsCipher::initCrypto());
     }
     void init() { m_dir = std::make_unique<zvtest::TestWorkDir>(); }
