@@ -3,6 +3,7 @@
 #include "uitest.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -108,13 +109,14 @@ private slots:
         QObject* dialog = findObject(w.data(), "progress");
         QMetaObject::invokeMethod(dialog, "open");
         QTRY_VERIFY(findItem(w.data(), "progressCancel"));
+        QElapsedTimer shown;
+        shown.start();
         QVERIFY(QMetaObject::invokeMethod(dialog, "completed", Q_ARG(QVariant, false)));
         QTRY_VERIFY(findItem(w.data(), "progressFailed"));
         QVERIFY(!findItem(w.data(), "progressCancel"));
         // Closes itself two seconds later, and shows the busy state when opened again.
-        QTest::qWait(1500);
-        QVERIFY(dialog->property("opened").toBool());
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("visible").toBool(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("visible").toBool(), 5000);
+        QVERIFY(shown.elapsed() >= 1900);
         QCOMPARE(dialog->property("status").toInt(), 0);
         QMetaObject::invokeMethod(dialog, "open");
         QTRY_VERIFY(findItem(w.data(), "progressCancel"));
