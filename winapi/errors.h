@@ -20,9 +20,11 @@ constexpr Status ERROR_LOCK_VIOLATION = 33;
 constexpr Status ERROR_OUTOFMEMORY = 14;
 constexpr Status ERROR_NOT_SUPPORTED = 50;
 constexpr Status ERROR_INVALID_PARAMETER = 87;
+constexpr Status ERROR_BUFFER_OVERFLOW = 111;
 constexpr Status ERROR_INSUFFICIENT_BUFFER = 122;
 constexpr Status ERROR_ALREADY_EXISTS = 183;
 constexpr Status ERROR_ENVVAR_NOT_FOUND = 203;
+constexpr Status ERROR_NO_DATA = 232;
 constexpr Status ERROR_MORE_DATA = 234;
 constexpr Status ERROR_NO_MORE_ITEMS = 259;
 constexpr Status ERROR_MR_MID_NOT_FOUND = 317;
@@ -44,6 +46,7 @@ constexpr Status ERROR_CLASS_ALREADY_EXISTS = 1410;
 constexpr Status ERROR_TIMEOUT = 1460;
 constexpr Status ERROR_NETWORK_UNREACHABLE = 1231;
 constexpr Status ERROR_HOST_UNREACHABLE = 1232;
+constexpr Status ERROR_INVALID_STATE = 5023;
 
 // IP Helper status values.
 constexpr Status IP_SUCCESS = 0;
@@ -61,6 +64,11 @@ constexpr Status IP_REQ_TIMED_OUT = 11010;
 constexpr Status IP_BAD_REQ = 11011;
 constexpr Status IP_BAD_ROUTE = 11012;
 constexpr Status IP_TTL_EXPIRED_TRANSIT = 11013;
+constexpr Status IP_TTL_EXPIRED_REASSEM = 11014;
+constexpr Status IP_PARAM_PROBLEM = 11015;
+constexpr Status IP_SOURCE_QUENCH = 11016;
+constexpr Status IP_OPTION_TOO_BIG = 11017;
+constexpr Status IP_BAD_DESTINATION = 11018;
 constexpr Status IP_GENERAL_FAILURE = 11050;
 
 // HRESULT values.

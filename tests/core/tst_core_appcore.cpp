@@ -1,3 +1,4 @@
+#include "error.h"
 #include "appcore.h"
 #include "appsettings.h"
 #include "logswriter.h"
@@ -89,7 +90,7 @@ private slots:
         {
             WinAppCore core;
             QCOMPARE(AppCore::instance(), &core);
-            QVERIFY(!core.tapAdapter());
+            QVERIFY_EXCEPTION_THROWN(core.tapAdapter(), Error); // no TAP adapter on this machine
             QVERIFY(LogsWriter::instance()->savedLogs().endsWith(
                 "=> Application version 2.5 started. Build number 1"));
             QSignalSpy loading(&core, &AppCore::loadingStateChanged);

@@ -36,10 +36,12 @@ const QHash<Status, const char*>& messageTable()
         {ERROR_OUTOFMEMORY, "Not enough memory resources are available to complete this operation."},
         {ERROR_NOT_SUPPORTED, "The request is not supported."},
         {ERROR_INVALID_PARAMETER, "The parameter is incorrect."},
+        {ERROR_BUFFER_OVERFLOW, "The file name is too long."},
         {ERROR_INSUFFICIENT_BUFFER, "The data area passed to a system call is too small."},
         {ERROR_ALREADY_EXISTS, "Cannot create a file when that file already exists."},
         {ERROR_ENVVAR_NOT_FOUND, "The system could not find the environment option that was entered."},
         {ERROR_MR_MID_NOT_FOUND, "The system cannot find message text for message number 0x%1 in the message file for %2."},
+        {ERROR_NO_DATA, "The pipe is being closed."},
         {ERROR_MORE_DATA, "More data is available."},
         {WAIT_TIMEOUT, "The wait operation timed out."},
         {ERROR_NO_MORE_ITEMS, "No more data is available."},
@@ -59,6 +61,7 @@ const QHash<Status, const char*>& messageTable()
         {ERROR_HOST_UNREACHABLE, "The remote system is not reachable by the transport."},
         {ERROR_INVALID_WINDOW_HANDLE, "Invalid window handle."},
         {ERROR_CLASS_ALREADY_EXISTS, "Class already exists."},
+        {ERROR_INVALID_STATE, "The group or resource is not in the correct state to perform the requested operation."},
         {ERROR_TIMEOUT, "This operation returned because the timeout period expired."},
     };
     return table;

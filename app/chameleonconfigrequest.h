@@ -1,0 +1,10 @@
+#pragma once
+#include "getrequest.h"
+
+// Downloads the countries where the Chameleon option is offered.
+class ChameleonConfigRequest : public GetRequest
+{
+    Q_OBJECT
+public:
+    explicit ChameleonConfigRequest(const QString& baseAddress, QObject* parent = nullptr);
+};

@@ -1,0 +1,8 @@
+#include "changecodeauthrequest.h"
+
+#include "backendaddress.h"
+
+ChangeCodeAuthRequest::ChangeCodeAuthRequest(const QString& baseAddress, QObject* parent)
+    : PostRequest(backendUrl(baseAddress, QStringLiteral("/api/vpn_check_code.php?count_sessions&out=js")), parent)
+{
+}

@@ -1,0 +1,16 @@
+#include "checktestcoderequest.h"
+
+#include "backendaddress.h"
+
+CheckTestCodeRequest::CheckTestCodeRequest(const QString& baseAddress, QObject* parent)
+    : PostRequest(backendUrl(baseAddress, QStringLiteral("/billing/demo.php?out=js")), parent)
+{
+    setContentType(1);
+}
+
+void CheckTestCodeRequest::setData(const QString& email, const QString& sig, const QString& lang)
+{
+    setFormItem(QStringLiteral("demo_mail"), email);
+    setFormItem(QStringLiteral("sig"), sig);
+    setFormItem(QStringLiteral("lang"), lang);
+}

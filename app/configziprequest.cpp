@@ -1,0 +1,8 @@
+#include "configziprequest.h"
+
+#include "backendaddress.h"
+
+ConfigZipRequest::ConfigZipRequest(const QString& baseAddress, QObject* parent)
+    : PostRequest(backendUrl(baseAddress, QStringLiteral("/api/vpn_get_config.php")), parent)
+{
+}

@@ -1,0 +1,9 @@
+#include "geolocationrequest.h"
+
+#include "backendaddress.h"
+
+GeolocationRequest::GeolocationRequest(const QString& baseAddress, QObject* parent)
+    : GetRequest(backendUrl(baseAddress, QStringLiteral("/api/geoip.php")), parent)
+{
+    setQueryItem(QStringLiteral("out"), QStringLiteral("js"));
+}

@@ -1,0 +1,13 @@
+#pragma once
+#include "request.h"
+
+// A request sent as an HTTP GET.
+class GetRequest : public Request
+{
+    Q_OBJECT
+public:
+    explicit GetRequest(const QString& url = QString(), QObject* parent = nullptr);
+
+public slots:
+    void send() override;
+};

@@ -1,0 +1,9 @@
+#include "restorecoderequest.h"
+
+#include "backendaddress.h"
+
+RestoreCodeRequest::RestoreCodeRequest(const QString& baseAddress, QObject* parent)
+    : PostRequest(backendUrl(baseAddress, QStringLiteral("/api/confirmation.php")), parent)
+{
+    setRetryOnError(false);
+}

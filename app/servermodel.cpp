@@ -1,0 +1,257 @@
+#include "servermodel.h"
+#include "serversettings.h"
+#include "vpnserver.h"
+
+#include <QDebug>
+
+namespace {
+
+// Sorting by ping puts servers that never answered after every server that did: with no samples their
+// figures read as the best possible, which would rank a dead server first.
+class ServerSortProxy : public QSortFilterProxyModel
+{
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override
+    {
+        if (sortRole() == ServerModel::AveragePingRole) {
+            const bool leftMeasured = left.data(ServerModel::MeasuredRole).toBool();
+            const bool rightMeasured = right.data(ServerModel::MeasuredRole).toBool();
+            if (leftMeasured != rightMeasured)
+                return leftMeasured;
+        }
+        return QSortFilterProxyModel::lessThan(left, right);
+    }
+};
+
+} // namespace
+
+ServerModel::ServerModel(QObject* parent) : SelectableModel(parent)
+{
+    m_sortModel = new ServerSortProxy(this);
+    m_sortModel->setSourceModel(this);
+    m_sortModel->setFilterRole(IsocodeRole);
+    m_sortModel->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    m_sortModel->setSortCaseSensitivity(Qt::CaseInsensitive);
+    m_sortModel->setDynamicSortFilter(true);
+    m_sortModel->setSortRole(NameRole);
+    m_sortModel->sort(0, Qt::AscendingOrder);
+
+    m_favouriteModel = new QSortFilterProxyModel(this);
+    m_favouriteModel->setSourceModel(this);
+    m_favouriteModel->setFilterRole(IsFavouriteRole);
+    m_favouriteModel->setFilterFixedString(QStringLiteral("true"));
+    m_favouriteModel->setSortRole(FavIndexRole);
+    m_favouriteModel->setDynamicSortFilter(true);
+    m_favouriteModel->sort(0, Qt::AscendingOrder);
+
+    connect(this, &ServerModel::sortModeChanged, this, &ServerModel::applySortMode);
+}
+
+int ServerModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_servers.size();
+}
+
+QVariant ServerModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_servers.size())
+        return {};
+    VPNServer* server = m_servers.at(index.row());
+    switch (role) {
+    case NameRole: {
+        QString name;
+        server->splitLocalizedName(serversettings::uiLanguage(), nullptr, &name);
+        return name;
+    }
+    case IsocodeRole:
+        return server->countryCode();
+    case PingRole:
+        return QVariant::fromValue<QObject*>(server->pingData());
+    case SignalStrengthRole:
+        return server->pingData()->signal();
+    case IdRole:
+        return server->id();
+    case AveragePingRole:
+        return static_cast<uint>(server->pingData()->average());
+    case IsDownRole:
+        return server->pingData()->signal() == 0;
+    case IsOptimalRole:
+        return server->isOptimal();
+    case IsFavouriteRole:
+        return server->isFavourite();
+    case CountryRole: {
+        QString country;
+        server->splitLocalizedName(serversettings::uiLanguage(), &country, nullptr);
+        return country;
+    }
+    case DemoRole:
+        return server->demo();
+    case MeasuredRole:
+        return server->pingData()->hasSamples();
+    default:
+        return {};
+    }
+}
+
+bool ServerModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != IsOptimalRole || !index.isValid() || index.row() < 0 || index.row() >= m_servers.size())
+        return false;
+    m_servers.at(index.row())->setOptimal(value.toBool());
+    emit selectedChanged();
+    emit dataChanged(index, index, {IsOptimalRole});
+    return true;
+}
+
+Qt::ItemFlags ServerModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return SelectableModel::flags(index) | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+QHash<int, QByteArray> ServerModel::roleNames() const
+{
+    return {
+        {NameRole, "name"},
+        {IsocodeRole, "isocode"},
+        {PingRole, "ping"},
+        {SignalStrengthRole, "signalStrength"},
+        {IdRole, "id"},
+        {AveragePingRole, "averagePing"},
+        {IsDownRole, "isDown"},
+        {IsOptimalRole, "isOptimal"},
+        {IsFavouriteRole, "isFavourite"},
+        {CountryRole, "country"},
+        {FavIndexRole, "favIndex"},
+        {DemoRole, "demo"},
+    };
+}
+
+bool ServerModel::selected() const
+{
+    for (VPNServer* server : m_servers) {
+        if (!server->isOptimal())
+            return false;
+    }
+    return true;
+}
+
+void ServerModel::selectAll(bool select)
+{
+    qDebug() << "select all now";
+    for (VPNServer* server : m_servers)
+        server->setOptimal(select);
+    if (!m_servers.isEmpty()) {
+        const QModelIndex first = index(0);
+        const QModelIndex last = index(m_servers.size() - 1);
+        qDebug() << "select all: rows" << first.row() << last.row() << "of" << m_servers.size();
+        emit dataChanged(first, last, {IsOptimalRole});
+    }
+    emit selectedChanged();
+}
+
+void ServerModel::setSortModel(QSortFilterProxyModel* model)
+{
+    if (m_sortModel == model)
+        return;
+    m_sortModel = model;
+    emit sortModelChanged();
+}
+
+void ServerModel::setFavouriteModel(QSortFilterProxyModel* model)
+{
+    if (m_favouriteModel == model)
+        return;
+    m_favouriteModel = model;
+    emit favouriteModelChanged();
+}
+
+void ServerModel::setSortMode(CurrentSort mode)
+{
+    if (m_sortMode == mode)
+        return;
+    m_sortMode = mode;
+    emit sortModeChanged();
+}
+
+void ServerModel::applySortMode()
+{
+    if (!m_sortModel)
+        return;
+    switch (m_sortMode) {
+    case ByNames:
+        qDebug() << "Set sort by name";
+        m_sortModel->setSortRole(NameRole);
+        break;
+    case ByPing:
+        m_sortModel->setSortRole(AveragePingRole);
+        break;
+    case ByIsocode:
+        m_sortModel->setSortRole(IsocodeRole);
+        break;
+    }
+}
+
+void ServerModel::appendServer(VPNServer* server)
+{
+    beginInsertRows(QModelIndex(), m_servers.size(), m_servers.size());
+    server->setParent(this);
+    connect(server, &VPNServer::pingChanged, this, &ServerModel::updatePings);
+    connect(server, &VPNServer::isFavouriteChanged, this, &ServerModel::handleFavourite);
+    m_servers.append(server);
+    endInsertRows();
+}
+
+void ServerModel::appendServers(const QList<VPNServer*>& servers)
+{
+    for (VPNServer* server : servers)
+        appendServer(server);
+}
+
+void ServerModel::clearServers()
+{
+    qDebug() << "row count servers" << m_servers.size();
+    if (!m_servers.isEmpty()) {
+        beginRemoveRows(QModelIndex(), 0, m_servers.size() - 1);
+        for (VPNServer* server : qAsConst(m_servers)) {
+            // The objects live on until the event loop runs; their signals must not reach us meanwhile.
+            disconnect(server, nullptr, this, nullptr);
+            server->deleteLater();
+        }
+        m_servers.clear();
+        endRemoveRows();
+    }
+    qDebug() << "servers cleared";
+}
+
+int ServerModel::rowOf(QObject* server) const
+{
+    for (int i = 0; i < m_servers.size(); ++i) {
+        if (m_servers.at(i) == server)
+            return i;
+    }
+    return -1;
+}
+
+void ServerModel::updatePings()
+{
+    const int row = rowOf(sender());
+    if (row < 0)
+        return;
+    const QModelIndex idx = index(row);
+    // The sorted view re-sorts on the change; the measured flag moves with the average.
+    emit dataChanged(idx, idx, {IsDownRole, AveragePingRole, MeasuredRole, SignalStrengthRole});
+}
+
+void ServerModel::handleFavourite()
+{
+    const int row = rowOf(sender());
+    if (row >= 0)
+        emit dataChanged(index(row), index(row), {IsFavouriteRole, FavIndexRole});
+    if (m_favouriteModel)
+        m_favouriteModel->sort(0, Qt::AscendingOrder);
+}

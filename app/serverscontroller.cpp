@@ -1,0 +1,398 @@
+#include "serverscontroller.h"
+#include "countrymodel.h"
+#include "pingservice.h"
+#include "servermodel.h"
+#include "serversettings.h"
+#include "vpnserver.h"
+
+#include <QDebug>
+#include <QDomDocument>
+#include <QRegularExpression>
+
+#include <random>
+
+namespace {
+
+int toInt(const QString& text)
+{
+    return text.toInt(); // unparsable: 0
+}
+
+void readService(const QDomElement& serviceElement, ServiceRecord& record)
+{
+    for (QDomNode n = serviceElement.firstChild(); !n.isNull(); n = n.nextSibling()) {
+        if (!n.isElement())
+            continue;
+        const QDomElement e = n.toElement();
+        const QString tag = e.tagName();
+        if (tag == QLatin1String("ip"))
+            record.ip = QHostAddress(e.text());
+        else if (tag == QLatin1String("vpn_subnet"))
+            record.vpnSubnet = QHostAddress(e.text());
+        else if (tag == QLatin1String("service_id"))
+            record.serviceId = toInt(e.text());
+        else if (tag == QLatin1String("port"))
+            record.port = toInt(e.text());
+    }
+}
+
+VPNServer* readServer(const QDomNode& node)
+{
+    auto* server = new VPNServer;
+    // One record for all services of the server: a service element overwrites only the fields it holds.
+    ServiceRecord record;
+    for (QDomNode n = node.firstChild(); !n.isNull(); n = n.nextSibling()) {
+        if (!n.isElement())
+            continue;
+        const QDomElement e = n.toElement();
+        const QString tag = e.tagName();
+        if (tag == QLatin1String("id")) {
+            server->setId(toInt(e.text()));
+        } else if (tag == QLatin1String("country_code")) {
+            server->setCountryCode(e.text());
+        } else if (tag == QLatin1String("name_en")) {
+            server->setNameEn(e.text());
+        } else if (tag == QLatin1String("name_ru")) {
+            server->setNameRu(e.text());
+        } else if (tag == QLatin1String("lan_ip")) {
+            server->setLanIp(QHostAddress(e.text()));
+        } else if (tag == QLatin1String("random_priority")) {
+            server->setRandomPriority(toInt(e.text()));
+        } else if (tag == QLatin1String("public_ips")) {
+            QList<QHostAddress> ips;
+            for (QDomNode ipNode = e.firstChild(); !ipNode.isNull(); ipNode = ipNode.nextSibling()) {
+                if (ipNode.isElement())
+                    ips.append(QHostAddress(ipNode.toElement().text()));
+            }
+            server->setPublicIps(ips);
+        } else if (tag == QLatin1String("services")) {
+            for (QDomNode s = e.firstChild(); !s.isNull(); s = s.nextSibling()) {
+                if (!s.isElement())
+                    continue;
+                const QDomElement serviceElement = s.toElement();
+                readService(serviceElement, record);
+                record.name = serviceElement.tagName();
+                server->insertService(record.name, record);
+            }
+        }
+    }
+    return server;
+}
+
+} // namespace
+
+ServersController::ServersController(QObject* parent) : QObject(parent)
+{
+    m_selectedServers = new ServerModel(this);
+    m_countries = new CountryModel(this);
+    m_pingService = new PingService(this);
+    connect(this, &ServersController::currentServerChanged, this, &ServersController::selectedServerChanged);
+    connect(this, &ServersController::currentServerChanged, this, &ServersController::selectedCountryChanged);
+}
+
+ServersController::~ServersController()
+{
+    qDebug() << "Exit delete serversContr;";
+}
+
+bool ServersController::isSafeServerName(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name.contains(QLatin1String("..")))
+        return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
+QList<VPNServer*> ServersController::parseServerList(const QByteArray& xml)
+{
+    QList<VPNServer*> servers;
+    QDomDocument doc;
+    if (!doc.setContent(xml))
+        return servers; // a broken document yields no servers
+    const QDomElement root = doc.documentElement();
+    for (QDomNode node = root.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        // Text and comments between the server elements are not servers.
+        if (!node.isElement())
+            continue;
+        VPNServer* server = readServer(node);
+        const QHash<QString, ServiceRecord> services = server->services();
+        if (!services.contains(QStringLiteral("ovpn_udp")) || !services.contains(QStringLiteral("ovpn_tcp"))) {
+            delete server;
+            continue;
+        }
+        // The English name becomes the name of the server's configuration file.
+        if (!isSafeServerName(server->nameEn())) {
+            qWarning() << "Skipping server" << server->id() << "with an unsafe name:" << server->nameEn();
+            delete server;
+            continue;
+        }
+        servers.append(server);
+    }
+    return servers;
+}
+
+void ServersController::processServersData(const QByteArray& xml)
+{
+    const QList<VPNServer*> servers = parseServerList(xml);
+    if (servers.isEmpty()) {
+        emit processServersDataFinished(false);
+        return;
+    }
+    // The new list is good: only now does the old catalogue go.
+    if (!sortedData.isEmpty() || m_selectedServers->rowCount() > 0)
+        resetServers();
+
+    qInfo() << QStringLiteral("Upload and parsed %1 servers data.").arg(servers.size());
+    qDebug() << "Job processServersData data";
+
+    QList<QString> codes;
+    for (VPNServer* server : servers) {
+        m_idMap.insert(server->id(), server);
+        auto it = sortedData.find(server->countryCode());
+        if (it == sortedData.end()) {
+            it = sortedData.insert(server->countryCode(), {});
+            codes.append(server->countryCode());
+        }
+        it->append(server);
+        m_selectedServers->appendServer(server);
+    }
+
+    m_pingService->setServers(m_idMap);
+    m_pingService->start();
+
+    addPlaceholderServers(QStringLiteral("RU"),
+                          {{QStringLiteral("Russia, Moscow R1"), QStringLiteral("Россия, Москва R1")},
+                           {QStringLiteral("Russia, Moscow R") + QLatin1Char('2'), QStringLiteral("Россия, Москва R2")},
+                           {QStringLiteral("Russia, Moscow R") + QLatin1Char('3'), QStringLiteral("Россия, Москва R3")},
+                           {QStringLiteral("Russia, Moscow R") + QLatin1Char('4'), QStringLiteral("Россия, Москва R4")}});
+    if (sortedData.contains(QStringLiteral("RU")) && !codes.contains(QStringLiteral("RU")))
+        codes.append(QStringLiteral("RU"));
+
+    m_countries->setCountries(codes, m_selectedServers);
+
+    emit isServersChanged();
+    qDebug() << "isServers" << isServers();
+    emit processServersDataFinished(true);
+}
+
+void ServersController::addPlaceholderServers(const QString& code, const QList<QPair<QString, QString>>& names)
+{
+    if (sortedData.isEmpty() || sortedData.contains(code))
+        return;
+    QList<VPNServer*> list;
+    for (const auto& pair : names) {
+        auto* server = new VPNServer(this);
+        server->setCountryCode(code);
+        server->setNameEn(pair.first);
+        server->setNameRu(pair.second);
+        server->setId(-1);
+        server->setDemo(true);
+        list.append(server);
+    }
+    sortedData.insert(code, list);
+    m_selectedServers->appendServers(list);
+}
+
+void ServersController::resetServers()
+{
+    m_pingService->clearServers();
+    sortedData.clear();
+    m_idMap.clear();
+    m_countries->clearCountries();
+    m_selectedServers->clearServers();
+    if (m_currentServer) {
+        m_currentServer = nullptr;
+        emit currentServerChanged(nullptr);
+    }
+    emit isServersChanged();
+}
+
+void ServersController::setState(State state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit stateChanged();
+}
+
+void ServersController::setCurrentServer(VPNServer* server)
+{
+    if (m_currentServer == server)
+        return;
+    m_currentServer = server;
+    emit currentServerChanged(server);
+}
+
+bool ServersController::isServers() const
+{
+    return m_countries->rowCount() > 0 && m_selectedServers->rowCount() > 0;
+}
+
+QString ServersController::currentCountryPart() const
+{
+    QString country;
+    if (m_currentServer && m_currentServer->id() != -1)
+        m_currentServer->splitLocalizedName(serversettings::uiLanguage(), &country, nullptr);
+    return country;
+}
+
+QString ServersController::currentServerPart() const
+{
+    QString server;
+    if (m_currentServer && m_currentServer->id() != -1)
+        m_currentServer->splitLocalizedName(serversettings::uiLanguage(), nullptr, &server);
+    return server;
+}
+
+QString ServersController::selectedCountry() const
+{
+    return currentCountryPart();
+}
+
+QString ServersController::selectedServer() const
+{
+    return currentServerPart();
+}
+
+QString ServersController::getCountryByNumberMas(int index)
+{
+    const QString code = m_countries->countryCodeAt(index);
+    qDebug() << "CountryList" << code;
+    return code;
+}
+
+int ServersController::getServerIdByNumberMas(int index)
+{
+    const int rows = m_selectedServers->rowCount();
+    // No rows: no server, rather than a division by zero.
+    if (rows == 0) {
+        qDebug() << "CountryList" << -1;
+        return -1;
+    }
+    const int row = ((index % rows) + rows) % rows;
+    const int id = m_selectedServers->serverAt(row)->id();
+    qDebug() << "CountryList" << id;
+    return id;
+}
+
+void ServersController::refreshServers(const QString& countryCode)
+{
+    // The code is matched as text: characters that mean something in a pattern stand for themselves.
+    m_selectedServers->sortModel()->setFilterRegularExpression(
+        QRegularExpression(QRegularExpression::escape(countryCode), QRegularExpression::CaseInsensitiveOption));
+}
+
+VPNServer* ServersController::pickServer(const QString& countryCode) const
+{
+    if (sortedData.isEmpty())
+        return nullptr;
+    QList<VPNServer*> candidates;
+    if (!countryCode.isEmpty()) {
+        candidates = sortedData.value(countryCode);
+        if (candidates.isEmpty())
+            return nullptr;
+    } else {
+        qDebug() << "foreach(const QList<VPNServer> servs, sortedData)";
+        for (auto it = sortedData.constBegin(); it != sortedData.constEnd(); ++it)
+            candidates.append(it.value());
+    }
+
+    // Priorities not above 0 never weigh: 0 excludes a server, and a negative weight would make the sum zero
+    // or negative.
+    QList<VPNServer*> kept;
+    QVector<double> weights;
+    for (VPNServer* server : qAsConst(candidates)) {
+        if (server->randomPriority() > 0 && server->isOptimal()) {
+            kept.append(server);
+            weights.append(server->randomPriority());
+        }
+    }
+    if (kept.isEmpty())
+        return nullptr;
+
+    double total = 0.0;
+    for (double w : qAsConst(weights))
+        total += w;
+    QVector<double> cumulative(weights.size());
+    double running = 0.0;
+    for (int i = 0; i < weights.size(); ++i) {
+        running += weights.at(i);
+        cumulative[i] = running / total;
+    }
+
+    std::random_device device;
+    std::mt19937 generator(device());
+    const quint64 a = generator();
+    const quint64 b = generator();
+    const double u = (static_cast<double>(a) + static_cast<double>(b) * 4294967296.0) / 18446744073709551616.0;
+
+    const int n = kept.size();
+    int index = n - 1;
+    for (int i = 0; i < n - 1; ++i) {
+        if (cumulative.at(i) >= u) {
+            index = i;
+            break;
+        }
+    }
+    index = qBound(0, index, n - 1);
+    return kept.at(index);
+}
+
+void ServersController::countrySelected(const QString& countryCode)
+{
+    if (sortedData.isEmpty())
+        return;
+    const QString code = sortedData.contains(countryCode) ? countryCode : QString();
+    setState(code.isEmpty() ? Optimal : CountrySelected);
+    VPNServer* server = pickServer(code);
+    setCurrentServer(server);
+    const QString kind = code.isEmpty() ? QStringLiteral("server") : QStringLiteral("country");
+    if (server) {
+        qDebug() << "GOGOGO" << kind << server->id();
+        qDebug() << "country selected countryName: " << code;
+        qDebug() << QStringLiteral("country selected: %1; server choosen: %2").arg(code).arg(server->id());
+    } else {
+        qDebug() << "GOGOGO" << kind;
+        qDebug() << "country selected countryName: " << code;
+        qDebug() << QStringLiteral("country selected: %1; server choosen:").arg(code);
+    }
+}
+
+VPNServer* ServersController::serverById(int id) const
+{
+    for (auto it = sortedData.constBegin(); it != sortedData.constEnd(); ++it) {
+        for (VPNServer* server : it.value()) {
+            if (server->id() == id)
+                return server;
+        }
+    }
+    const QList<VPNServer*> unnamed = sortedData.value(QString());
+    return unnamed.isEmpty() ? nullptr : unnamed.first();
+}
+
+void ServersController::serverSelected(int serverId)
+{
+    qDebug() << "ServersController::serverSelected: " << serverId;
+    VPNServer* server = serverById(serverId);
+    qDebug() << "server by id" << serverId << (server ? server->id() : -1);
+    if (!server) {
+        countrySelected(QString());
+        return;
+    }
+    setCurrentServer(server);
+    setState(ServerSelected);
+    qDebug() << "server was  selected!!!!" << server->countryCode() << server->nameRu();
+}
+
+bool ServersController::isLastCountrySame(const QString& data)
+{
+    return data.compare(currentCountryPart(), Qt::CaseInsensitive) == 0;
+}
+
+bool ServersController::isLastServerSame(int id)
+{
+    return m_currentServer && m_currentServer->id() == id;
+}

@@ -1,0 +1,88 @@
+#pragma once
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class CountryModel;
+class PingService;
+class ServerModel;
+class VPNServer;
+
+// The server catalogue: the downloaded server list grouped by country, its models, and the user's choice of
+// where to connect.
+class ServersController : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString selectedCountry READ selectedCountry NOTIFY selectedCountryChanged)
+    Q_PROPERTY(QString selectedServer READ selectedServer NOTIFY selectedServerChanged)
+    Q_PROPERTY(State state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(PingService* pingService READ pingService CONSTANT)
+    Q_PROPERTY(CountryModel* countries READ countries CONSTANT)
+    Q_PROPERTY(ServerModel* selectedServers READ selectedServers CONSTANT)
+    Q_PROPERTY(VPNServer* currentServer READ currentServer WRITE setCurrentServer NOTIFY currentServerChanged)
+    Q_PROPERTY(bool isServers READ isServers NOTIFY isServersChanged)
+public:
+    enum State { Optimal = 0, CountrySelected = 1, ServerSelected = 2 };
+    Q_ENUM(State)
+
+    explicit ServersController(QObject* parent = nullptr);
+    ~ServersController() override;
+
+    QString selectedCountry() const;
+    QString selectedServer() const;
+    State state() const { return m_state; }
+    void setState(State state);
+    PingService* pingService() const { return m_pingService; }
+    CountryModel* countries() const { return m_countries; }
+    ServerModel* selectedServers() const { return m_selectedServers; }
+    VPNServer* currentServer() const { return m_currentServer; }
+    void setCurrentServer(VPNServer* server);
+    bool isServers() const;
+
+    // Builds the catalogue from one server-list body. A body without usable servers leaves the catalogue as it
+    // was; a usable one replaces it.
+    void processServersData(const QByteArray& xml);
+    void resetServers();
+
+    // The servers of one server-list body that the catalogue can use, in document order, without parents.
+    static QList<VPNServer*> parseServerList(const QByteArray& xml);
+    // A name that later names a file: a single plain file name.
+    static bool isSafeServerName(const QString& name);
+
+    // The weighted random pick among the eligible servers of a country (all countries for the empty code).
+    VPNServer* pickServer(const QString& countryCode) const;
+    VPNServer* serverById(int id) const;
+    QHash<int, VPNServer*> idMap() const { return m_idMap; }
+
+public slots:
+    QString getCountryByNumberMas(int index);
+    int getServerIdByNumberMas(int index);
+    void refreshServers(const QString& countryCode);
+    void countrySelected(const QString& countryCode = QString());
+    void serverSelected(int serverId);
+    bool isLastCountrySame(const QString& data);
+    bool isLastServerSame(int id);
+
+signals:
+    void selectedCountryChanged();
+    void selectedServerChanged();
+    void stateChanged();
+    void processServersDataFinished(bool successfull = true);
+    void currentServerChanged(VPNServer* server);
+    void isServersChanged();
+
+private:
+    void addPlaceholderServers(const QString& code, const QList<QPair<QString, QString>>& names);
+    QString currentCountryPart() const;
+    QString currentServerPart() const;
+
+    State m_state = Optimal;
+    QHash<QString, QList<VPNServer*>> sortedData;
+    ServerModel* m_selectedServers = nullptr;
+    CountryModel* m_countries = nullptr;
+    VPNServer* m_currentServer = nullptr;
+    PingService* m_pingService = nullptr;
+    QHash<int, VPNServer*> m_idMap;
+};

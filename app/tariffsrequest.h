@@ -1,0 +1,10 @@
+#pragma once
+#include "getrequest.h"
+
+// Downloads the tariffs (XML).
+class TariffsRequest : public GetRequest
+{
+    Q_OBJECT
+public:
+    explicit TariffsRequest(const QString& baseAddress, QObject* parent = nullptr);
+};

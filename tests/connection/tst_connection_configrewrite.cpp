@@ -1,0 +1,157 @@
+#include "openvpn/ovpnconfigwriter.h"
+#include "error.h"
+
+#include <QtTest>
+
+class TestConfigRewrite : public QObject
+{
+    Q_OBJECT
+
+    static OvpnConfigParams base()
+    {
+        OvpnConfigParams p;
+        p.dns = QStringLiteral("1.1.1.1");
+        p.code = QStringLiteral("123456789012345");
+        p.serverIp = QStringLiteral("127.0.0.1");
+        p.port = 1194;
+        return p;
+    }
+
+private slots:
+    void rewriteLine_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("udp");
+        QTest::addColumn<QString>("dns");
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("dns replaced") << "dhcp-option DNS 8.8.8.8" << false << "1.1.1.1" << 0 << "dhcp-option DNS 1.1.1.1";
+        QTest::newRow("dns setting empty keeps line") << "dhcp-option DNS 8.8.8.8" << false << "" << 0 << "dhcp-option DNS 8.8.8.8";
+        QTest::newRow("dns with trailing text passes") << "dhcp-option DNS 8.8.8.8 x" << false << "1.1.1.1" << 0 << "dhcp-option DNS 8.8.8.8 x";
+        QTest::newRow("cipher default") << "cipher BF-CBC" << false << "" << 0 << "cipher AES-256-CBC";
+        QTest::newRow("cipher aes128") << "cipher AES-256-GCM" << false << "" << 1 << "cipher AES-128-CBC";
+        QTest::newRow("cipher bf") << "cipher AES-256-CBC" << false << "" << 2 << "cipher BF-CBC";
+        QTest::newRow("cipher unknown type") << "cipher x" << false << "" << 7 << "cipher AES-256-CBC";
+        QTest::newRow("data-ciphers untouched") << "data-ciphers AES-256-GCM" << false << "" << 1 << "data-ciphers AES-256-GCM";
+        QTest::newRow("cert") << "cert in_000000000000000.crt" << false << "" << 0 << "cert in_123456789012345.crt";
+        QTest::newRow("key") << "key in_000000000000000.key" << false << "" << 0 << "key in_123456789012345.key";
+        QTest::newRow("cert short number passes") << "cert in_1234.crt" << false << "" << 0 << "cert in_1234.crt";
+        QTest::newRow("ns-cert-type gets blank line") << "ns-cert-type server" << false << "" << 0 << "ns-cert-type server\n";
+        QTest::newRow("remote by address") << "remote 10.0.0.1 443" << false << "" << 0 << "remote 127.0.0.1 1194";
+        QTest::newRow("remote by host name passes") << "remote vpn.example.invalid 443" << false << "" << 0 << "remote vpn.example.invalid 443";
+        QTest::newRow("remote with proto field passes") << "remote 10.0.0.1 443 udp" << false << "" << 0 << "remote 10.0.0.1 443 udp";
+        QTest::newRow("proto tcp for tcp") << "proto udp" << false << "" << 0 << "proto tcp-client";
+        QTest::newRow("proto udp for udp") << "proto tcp" << true << "" << 0 << "proto udp";
+        QTest::newRow("proto tcp-client passes") << "proto tcp-client" << true << "" << 0 << "proto tcp-client";
+        QTest::newRow("exit notify blanked for tcp") << "explicit-exit-notify" << false << "" << 0 << "";
+        QTest::newRow("exit notify kept for udp") << "explicit-exit-notify" << true << "" << 0 << "explicit-exit-notify";
+        QTest::newRow("exit notify with count passes") << "explicit-exit-notify 2" << false << "" << 0 << "explicit-exit-notify 2";
+        QTest::newRow("other line") << "verb 3" << false << "1.1.1.1" << 0 << "verb 3";
+        QTest::newRow("case matters") << "Cipher AES-128-CBC" << false << "" << 1 << "Cipher AES-128-CBC";
+        QTest::newRow("empty line") << "" << false << "" << 0 << "";
+    }
+    void rewriteLine()
+    {
+        QFETCH(QString, line);
+        QFETCH(bool, udp);
+        QFETCH(QString, dns);
+        QFETCH(int, encoding);
+        QFETCH(QString, expected);
+        OvpnConfigParams p = base();
+        p.udp = udp;
+        p.dns = dns;
+        p.encodingType = encoding;
+        QCOMPARE(OvpnConfigWriter::rewriteLine(line, p), expected);
+    }
+
+    void build_data()
+    {
+        QTest::addColumn<bool>("chameleon");
+        QTest::addColumn<bool>("proxy");
+        QTest::addColumn<QString>("authPath");
+        QTest::addColumn<QString>("tail");
+
+        QTest::newRow("plain") << false << false << "" << "verb 3\n\n\nblock-outside-dns";
+        QTest::newRow("chameleon") << true << false << "" << "verb 3\n\n\nobfuscate KEY1\nblock-outside-dns";
+        QTest::newRow("chameleon and proxy") << true << true << ""
+                                             << "verb 3\n\n\nobfuscate KEY1\nhttp-proxy proxy.local 3128\nblock-outside-dns";
+        QTest::newRow("proxy alone") << false << true << "" << "verb 3\n\nhttp-proxy proxy.local 3128\nblock-outside-dns";
+        QTest::newRow("proxy with auth") << false << true << "/proxy.auth"
+                                         << "verb 3\n\nhttp-proxy proxy.local 3128 /proxy.auth basic\nblock-outside-dns";
+        QTest::newRow("auth path with space is quoted")
+            << false << true << "/a b/proxy.auth" << "verb 3\n\nhttp-proxy proxy.local 3128 \"/a b/proxy.auth\" basic\nblock-outside-dns";
+    }
+    void build()
+    {
+        QFETCH(bool, chameleon);
+        QFETCH(bool, proxy);
+        QFETCH(QString, authPath);
+        QFETCH(QString, tail);
+        OvpnConfigParams p = base();
+        p.chameleon = chameleon;
+        p.obfuscationKey = QStringLiteral("KEY1");
+        p.proxy = proxy;
+        p.proxyHost = QStringLiteral("proxy.local");
+        p.proxyPort = 3128;
+        p.proxyAuthPath = authPath;
+        // The stored text ends with CR LF, which leaves one empty last line.
+        const QString out = OvpnConfigWriter::build(QStringLiteral("remote 10.1.2.3 1\r\nverb 3\r\n"), p);
+        QVERIFY2(out.startsWith(QStringLiteral("remote 127.0.0.1 1194\n")), qPrintable(out));
+        QCOMPARE(out.mid(out.indexOf('\n') + 1), tail);
+    }
+
+    void validate_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("ok");
+
+        QTest::newRow("dns ipv4") << "dns" << "9.9.9.9" << true;
+        QTest::newRow("dns ipv6") << "dns" << "2606:4700::1111" << true;
+        QTest::newRow("dns host name") << "dns" << "dns.example" << false;
+        QTest::newRow("dns with line break") << "dns" << "1.1.1.1\nup /bin/sh" << false;
+        QTest::newRow("code digits") << "code" << "123456789012345" << true;
+        QTest::newRow("code path") << "code" << "../../etc/x" << false;
+        QTest::newRow("code line break") << "code" << "1\nscript-security 3" << false;
+        QTest::newRow("server ip name") << "serverIp" << "host.example" << false;
+        QTest::newRow("server ip empty") << "serverIp" << "" << false;
+        QTest::newRow("proxy host") << "proxyHost" << "proxy.local" << true;
+        QTest::newRow("proxy host space") << "proxyHost" << "proxy.local 80 x" << false;
+        QTest::newRow("proxy host quote") << "proxyHost" << "a\"b" << false;
+        QTest::newRow("proxy host line break") << "proxyHost" << "a\r\nup x" << false;
+        QTest::newRow("proxy port zero") << "proxyPort" << "0" << false;
+        QTest::newRow("proxy port high") << "proxyPort" << "70000" << false;
+        QTest::newRow("obfuscation key missing") << "obfuscationKey" << "" << false;
+        QTest::newRow("obfuscation key space") << "obfuscationKey" << "a b" << false;
+    }
+    void validate()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(bool, ok);
+        OvpnConfigParams p = base();
+        p.proxy = true;
+        p.proxyHost = QStringLiteral("proxy.local");
+        p.proxyPort = 3128;
+        p.chameleon = true;
+        p.obfuscationKey = QStringLiteral("KEY1");
+        if (field == "dns") p.dns = value;
+        else if (field == "code") p.code = value;
+        else if (field == "serverIp") p.serverIp = value;
+        else if (field == "proxyHost") p.proxyHost = value;
+        else if (field == "proxyPort") p.proxyPort = value.toInt();
+        else if (field == "obfuscationKey") p.obfuscationKey = value;
+        bool threw = false;
+        try {
+            OvpnConfigWriter::validate(p);
+        } catch (const Error& e) {
+            threw = true;
+            QCOMPARE(e.code(), Error::VPNConfigInvalid);
+        }
+        QCOMPARE(!threw, ok);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConfigRewrite)
+#include "tst_connection_configrewrite.moc"

@@ -1,0 +1,83 @@
+#include "ovpntestsetup.h"
+
+#include "appsettings.h"
+#include "openvpn/configsmanager.h"
+#include "ovpnconfigarchive.h"
+#include "settingscipher.h"
+#include "simnetwork.h"
+#include "vpnserver.h"
+#include "win/winappcore.h"
+#include "win/winnetworkadapter.h"
+#include "winapi/sim/control.h"
+
+#include <QDir>
+#include <QSignalSpy>
+
+namespace zvtest {
+
+OvpnTestSetup::OvpnTestSetup(bool withTapAdapter)
+{
+    winapi::sim::resetMachine();
+    winapi::sim::addNetworkInterface(simEthernet(3));
+    if (withTapAdapter)
+        winapi::sim::addNetworkInterface(simTapAdapter(7));
+    SettingsCipher::initCrypto(QByteArray("ovpn test machine"));
+    initConfigPaths();
+    initOpenVpnPaths();
+    // Tests run side by side: each keeps its OpenVPN log in its own folder.
+    openvpnLogPath = QDir::current().absoluteFilePath(QStringLiteral("openvpn.log"));
+    AppSettings* s = AppSettings::instance();
+    s->setCode(QString::fromLatin1(kCode));
+    s->setObfuscationKey(QString(128, QLatin1Char('k')));
+    s->setChameleon(true);
+    m_core.reset(new WinAppCore);
+}
+
+OvpnTestSetup::~OvpnTestSetup()
+{
+    qDeleteAll(m_servers);
+    m_core.reset();
+}
+
+bool OvpnTestSetup::installConfigs(const QMap<QString, QString>& configs)
+{
+    const QByteArray zip = makeConfigArchive(QDir::current().absoluteFilePath(QStringLiteral("staging")), configs);
+    if (zip.isEmpty())
+        return false;
+    ConfigsManager manager;
+    QSignalSpy done(&manager, &ConfigsManager::prepareConfigsFinished);
+    manager.prepareConfigs(zip);
+    if (done.isEmpty() && !done.wait(30000))
+        return false;
+    return done.first().first().toBool();
+}
+
+VPNServer* OvpnTestSetup::makeServer(quint16 tcpPort, quint16 udpPort, const QString& name)
+{
+    auto* server = new VPNServer;
+    server->setId(900 + m_servers.size());
+    server->setNameEn(name);
+    server->setCountryCode(QStringLiteral("DE"));
+    server->setPublicIps({QHostAddress(QHostAddress::LocalHost)});
+    ServiceRecord tcp;
+    tcp.name = QStringLiteral("ovpn_tcp");
+    tcp.ip = QHostAddress(QHostAddress::LocalHost);
+    tcp.port = tcpPort;
+    tcp.serviceId = 1;
+    server->insertService(tcp.name, tcp);
+    ServiceRecord udp = tcp;
+    udp.name = QStringLiteral("ovpn_udp");
+    udp.port = udpPort;
+    udp.serviceId = 2;
+    server->insertService(udp.name, udp);
+    m_servers << server;
+    return server;
+}
+
+QString OvpnTestSetup::tapDevNode()
+{
+    const auto adapters = getAllNetworkAdapters(kTapAdapterDescription);
+    return adapters.isEmpty() ? QString() : adapters.first()->devNode();
+}
+
+} // namespace zvtest

@@ -1,0 +1,108 @@
+// The TCP table is real on this host: it is read from the kernel's table and each socket is
+// matched to its process through the processes' open descriptors.
+#include "winapi/iphlp_tcptable.h"
+#include "winapi/kernel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QtEndian>
+#include <algorithm>
+
+namespace winapi {
+
+namespace {
+
+std::uint32_t mibState(int linuxState)
+{
+    switch (linuxState) {
+    case 0x01: return MIB_TCP_STATE_ESTAB;
+    case 0x02: return MIB_TCP_STATE_SYN_SENT;
+    case 0x03: return MIB_TCP_STATE_SYN_RCVD;
+    case 0x04: return MIB_TCP_STATE_FIN_WAIT1;
+    case 0x05: return MIB_TCP_STATE_FIN_WAIT2;
+    case 0x06: return MIB_TCP_STATE_TIME_WAIT;
+    case 0x08: return MIB_TCP_STATE_CLOSE_WAIT;
+    case 0x09: return MIB_TCP_STATE_LAST_ACK;
+    case 0x0A: return MIB_TCP_STATE_LISTEN;
+    case 0x0B: return MIB_TCP_STATE_CLOSING;
+    default: return MIB_TCP_STATE_CLOSED;
+    }
+}
+
+bool parseEndpoint(const QByteArray& text, QHostAddress* addr, std::uint16_t* port)
+{
+    const int colon = text.indexOf(':');
+    if (colon != 8)
+        return false;
+    bool ok1 = false, ok2 = false;
+    // The kernel prints the address as the 32-bit word in memory order.
+    const quint32 raw = text.left(8).toUInt(&ok1, 16);
+    const quint32 p = text.mid(9).toUInt(&ok2, 16);
+    if (!ok1 || !ok2)
+        return false;
+    *addr = QHostAddress(qFromBigEndian(qToLittleEndian(raw)) );
+    *port = static_cast<std::uint16_t>(p);
+    return true;
+}
+
+QHash<QByteArray, std::uint32_t> socketOwners()
+{
+    QHash<QByteArray, std::uint32_t> owners;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pidText : pids) {
+        bool ok = false;
+        const std::uint32_t pid = pidText.toUInt(&ok);
+        if (!ok)
+            continue;
+        const QDir fdDir(QStringLiteral("/proc/%1/fd").arg(pidText));
+        const QStringList fds = fdDir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+        for (const QString& fd : fds) {
+            const QString target = QFile::symLinkTarget(fdDir.filePath(fd));
+            const QString name = QFileInfo(target).fileName();
+            if (name.startsWith(QLatin1String("socket:[")))
+                owners.insert(name.mid(8, name.size() - 9).toLatin1(), pid);
+        }
+    }
+    return owners;
+}
+
+} // namespace
+
+Status GetExtendedTcpTable(std::vector<MIB_TCPROW_OWNER_PID>* table, bool order, std::uint16_t af, int tableClass)
+{
+    if (!table || af != 2 || tableClass != TCP_TABLE_OWNER_PID_ALL) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return ERROR_INVALID_PARAMETER;
+    }
+    table->clear();
+    QFile f(QStringLiteral("/proc/net/tcp"));
+    if (!f.open(QIODevice::ReadOnly)) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return ERROR_NOT_SUPPORTED;
+    }
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    const QHash<QByteArray, std::uint32_t> owners = socketOwners();
+    for (int i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> cols = lines.at(i).simplified().split(' ');
+        if (cols.size() < 10)
+            continue;
+        MIB_TCPROW_OWNER_PID row;
+        if (!parseEndpoint(cols.at(1), &row.LocalAddr, &row.LocalPort)
+            || !parseEndpoint(cols.at(2), &row.RemoteAddr, &row.RemotePort))
+            continue;
+        row.dwState = mibState(cols.at(3).toInt(nullptr, 16));
+        row.dwOwningPid = owners.value(cols.at(9), 0);
+        table->push_back(row);
+    }
+    if (order) {
+        std::sort(table->begin(), table->end(), [](const MIB_TCPROW_OWNER_PID& a, const MIB_TCPROW_OWNER_PID& b) {
+            const quint32 la = a.LocalAddr.toIPv4Address(), lb = b.LocalAddr.toIPv4Address();
+            return la != lb ? la < lb : a.LocalPort < b.LocalPort;
+        });
+    }
+    return ERROR_SUCCESS;
+}
+
+} // namespace winapi
