@@ -2,7 +2,32 @@
 #include "servermodel.h"
 
 #include <QDebug>
-#include <QRegularExpression>
+
+namespace {
+
+// The servers of one country: the code comes from the downloaded list and is compared as text, whole and
+// ignoring case, so it can never act as a pattern ("U" is not "RU" or "US", "." is not every code).
+class CountryProxy : public QSortFilterProxyModel
+{
+public:
+    CountryProxy(const QString& code, QObject* parent) : QSortFilterProxyModel(parent), m_code(code)
+    {
+        setFilterRole(ServerModel::IsocodeRole);
+        setFilterCaseSensitivity(Qt::CaseInsensitive);
+    }
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override
+    {
+        const QString code = sourceModel()->index(sourceRow, 0, sourceParent).data(ServerModel::IsocodeRole).toString();
+        return code.compare(m_code, Qt::CaseInsensitive) == 0;
+    }
+
+private:
+    QString m_code;
+};
+
+} // namespace
 
 CountryModel::CountryModel(QObject* parent) : QAbstractListModel(parent)
 {
@@ -112,13 +137,9 @@ void CountryModel::setCountries(const QList<QString>& codes, ServerModel* server
         return;
     beginInsertRows(QModelIndex(), 0, unique.size() - 1);
     for (const QString& code : qAsConst(unique)) {
-        auto* proxy = new QSortFilterProxyModel(this);
+        auto* proxy = new CountryProxy(code, this);
         proxy->setSourceModel(servers);
-        proxy->setFilterRole(ServerModel::IsocodeRole);
         proxy->setDynamicSortFilter(true);
-        // The code comes from the downloaded list: match it literally and whole, so "U" is not "RU" or "US".
-        proxy->setFilterRegularExpression(QRegularExpression(
-            QStringLiteral("^%1$").arg(QRegularExpression::escape(code)), QRegularExpression::CaseInsensitiveOption));
         proxy->sort(0, Qt::AscendingOrder);
         m_countryProxies.insert(code, proxy);
         m_codes.append(code);

@@ -31,24 +31,25 @@ int Ping::average() const
     return samples.isEmpty() ? 1 : static_cast<int>(mean());
 }
 
-int Ping::minimum() const
+// Samples compare as unsigned numbers; the first of equal ones counts.
+int Ping::extreme(bool largest) const
 {
     if (samples.isEmpty())
         return 0;
     quint32 m = static_cast<quint32>(samples.first());
     for (qint32 v : samples)
-        m = qMin(m, static_cast<quint32>(v));
+        m = largest ? qMax(m, static_cast<quint32>(v)) : qMin(m, static_cast<quint32>(v));
     return static_cast<int>(m);
+}
+
+int Ping::minimum() const
+{
+    return extreme(false);
 }
 
 int Ping::maximum() const
 {
-    if (samples.isEmpty())
-        return 0;
-    quint32 m = static_cast<quint32>(samples.first());
-    for (qint32 v : samples)
-        m = qMax(m, static_cast<quint32>(v));
-    return static_cast<int>(m);
+    return extreme(true);
 }
 
 int Ping::signal() const

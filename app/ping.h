@@ -34,6 +34,7 @@ signals:
 private:
     quint32 sum() const;
     quint32 mean() const;
+    int extreme(bool largest) const;
 
     QVector<qint32> samples;
 };

@@ -9,6 +9,7 @@ PingService::PingService(QObject* parent) : QObject(parent)
 {
     timer.setSingleShot(true);
     timer.setInterval(EchoTimeoutMs);
+    timer.setTimerType(Qt::PreciseTimer); // a coarse timer may fire up to 5% early
     connect(this, &PingService::pingingFinished, this, [this] {
         qDebug() << "pinging finished";
         processNext();
@@ -35,16 +36,26 @@ void PingService::setRunning(bool running)
 void PingService::setServers(const QHash<int, VPNServer*>& servers)
 {
     serverMap.clear();
+    serverMap.reserve(servers.size());
     for (auto it = servers.constBegin(); it != servers.constEnd(); ++it)
         serverMap.insert(it.key(), it.value());
-    // Echoes still in flight belong to the previous list; their answers must not land on new servers.
-    addressMap.clear();
+    forgetEchoesInFlight();
 }
 
 void PingService::clearServers()
 {
     stop();
     serverMap.clear();
+    forgetEchoesInFlight();
+}
+
+void PingService::forgetEchoesInFlight()
+{
+    for (const QPointer<WinIcmpEcho>& echo : qAsConst(inFlight)) {
+        if (echo)
+            disconnect(echo.data(), nullptr, this, nullptr);
+    }
+    inFlight.clear();
     addressMap.clear();
 }
 
@@ -95,6 +106,8 @@ void PingService::processNext()
         addressMap.insert(number, id);
         connect(echo.data(), &WinIcmpEcho::receivedReply, this, &PingService::readPingReply);
         connect(echo.data(), &WinIcmpEcho::receivedError, this, &PingService::onPingErrorReceived);
+        inFlight.removeAll(nullptr);
+        inFlight.append(echo);
         qDebug() << number << echo.data();
         return;
     }

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 class VPNServer;
+class WinIcmpEcho;
 
 // Measures server latency with ICMP echo, one server at a time.
 class PingService : public QObject
@@ -47,7 +48,11 @@ protected:
     QList<int> queue;
 
 private:
+    void forgetEchoesInFlight();
+
     bool m_running = false;
+    // Echoes not answered yet; answers of a replaced list must not reach the new one, even from the same address.
+    QList<QPointer<WinIcmpEcho>> inFlight;
     QMap<quint32, int> addressMap;
     QTimer timer;
 };

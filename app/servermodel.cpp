@@ -1,13 +1,29 @@
 #include "servermodel.h"
-#include "serversettings.h"
+#include "appsettings.h"
 #include "vpnserver.h"
 
 #include <QDebug>
+#include <QLocale>
 
 namespace {
 
+// The interface language, asked of the system only when the default locale changed: the sorted views ask
+// for names thousands of times while a list loads, and the system query is slow.
+QString displayLanguage()
+{
+    static QLocale cachedLocale;
+    static QString cachedLanguage = uiLanguage();
+    const QLocale current;
+    if (!(current == cachedLocale)) {
+        cachedLocale = current;
+        cachedLanguage = uiLanguage();
+    }
+    return cachedLanguage;
+}
+
 // Sorting by ping puts servers that never answered after every server that did: with no samples their
-// figures read as the best possible, which would rank a dead server first.
+// figures read as the best possible, which would rank a dead server first. The favourites' sort role has no
+// value, so they keep the server model's order.
 class ServerSortProxy : public QSortFilterProxyModel
 {
 public:
@@ -16,6 +32,8 @@ public:
 protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override
     {
+        if (sortRole() == ServerModel::FavIndexRole)
+            return left.row() < right.row();
         if (sortRole() == ServerModel::AveragePingRole) {
             const bool leftMeasured = left.data(ServerModel::MeasuredRole).toBool();
             const bool rightMeasured = right.data(ServerModel::MeasuredRole).toBool();
@@ -39,7 +57,7 @@ ServerModel::ServerModel(QObject* parent) : SelectableModel(parent)
     m_sortModel->setSortRole(NameRole);
     m_sortModel->sort(0, Qt::AscendingOrder);
 
-    m_favouriteModel = new QSortFilterProxyModel(this);
+    m_favouriteModel = new ServerSortProxy(this);
     m_favouriteModel->setSourceModel(this);
     m_favouriteModel->setFilterRole(IsFavouriteRole);
     m_favouriteModel->setFilterFixedString(QStringLiteral("true"));
@@ -63,7 +81,7 @@ QVariant ServerModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case NameRole: {
         QString name;
-        server->splitLocalizedName(serversettings::uiLanguage(), nullptr, &name);
+        server->splitLocalizedName(displayLanguage(), nullptr, &name);
         return name;
     }
     case IsocodeRole:
@@ -84,7 +102,7 @@ QVariant ServerModel::data(const QModelIndex& index, int role) const
         return server->isFavourite();
     case CountryRole: {
         QString country;
-        server->splitLocalizedName(serversettings::uiLanguage(), &country, nullptr);
+        server->splitLocalizedName(displayLanguage(), &country, nullptr);
         return country;
     }
     case DemoRole:
@@ -196,20 +214,32 @@ void ServerModel::applySortMode()
     }
 }
 
-void ServerModel::appendServer(VPNServer* server)
+void ServerModel::adopt(VPNServer* server)
 {
-    beginInsertRows(QModelIndex(), m_servers.size(), m_servers.size());
     server->setParent(this);
     connect(server, &VPNServer::pingChanged, this, &ServerModel::updatePings);
     connect(server, &VPNServer::isFavouriteChanged, this, &ServerModel::handleFavourite);
     m_servers.append(server);
+}
+
+void ServerModel::appendServer(VPNServer* server)
+{
+    beginInsertRows(QModelIndex(), m_servers.size(), m_servers.size());
+    adopt(server);
     endInsertRows();
 }
 
 void ServerModel::appendServers(const QList<VPNServer*>& servers)
 {
+    if (servers.isEmpty())
+        return;
+    // One insertion for the whole list: the sorted and filtered views then place all rows in one pass
+    // instead of reworking their mapping once per server.
+    beginInsertRows(QModelIndex(), m_servers.size(), m_servers.size() + servers.size() - 1);
+    m_servers.reserve(m_servers.size() + servers.size());
     for (VPNServer* server : servers)
-        appendServer(server);
+        adopt(server);
+    endInsertRows();
 }
 
 void ServerModel::clearServers()

@@ -69,6 +69,7 @@ private slots:
 
 private:
     void applySortMode();
+    void adopt(VPNServer* server);
     int rowOf(QObject* server) const;
 
     QList<VPNServer*> m_servers;

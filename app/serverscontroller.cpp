@@ -2,7 +2,7 @@
 #include "countrymodel.h"
 #include "pingservice.h"
 #include "servermodel.h"
-#include "serversettings.h"
+#include "appsettings.h"
 #include "vpnserver.h"
 
 #include <QDebug>
@@ -12,6 +12,17 @@
 #include <random>
 
 namespace {
+
+// An element's text; most hold one text node, which needs no concatenation.
+QString elementText(const QDomElement& e)
+{
+    const QDomNode first = e.firstChild();
+    if (first.isNull())
+        return QString();
+    if (first.isText() && first.nextSibling().isNull())
+        return first.toText().data();
+    return e.text();
+}
 
 int toInt(const QString& text)
 {
@@ -26,13 +37,13 @@ void readService(const QDomElement& serviceElement, ServiceRecord& record)
         const QDomElement e = n.toElement();
         const QString tag = e.tagName();
         if (tag == QLatin1String("ip"))
-            record.ip = QHostAddress(e.text());
+            record.ip = QHostAddress(elementText(e));
         else if (tag == QLatin1String("vpn_subnet"))
-            record.vpnSubnet = QHostAddress(e.text());
+            record.vpnSubnet = QHostAddress(elementText(e));
         else if (tag == QLatin1String("service_id"))
-            record.serviceId = toInt(e.text());
+            record.serviceId = toInt(elementText(e));
         else if (tag == QLatin1String("port"))
-            record.port = toInt(e.text());
+            record.port = toInt(elementText(e));
     }
 }
 
@@ -47,22 +58,22 @@ VPNServer* readServer(const QDomNode& node)
         const QDomElement e = n.toElement();
         const QString tag = e.tagName();
         if (tag == QLatin1String("id")) {
-            server->setId(toInt(e.text()));
+            server->setId(toInt(elementText(e)));
         } else if (tag == QLatin1String("country_code")) {
-            server->setCountryCode(e.text());
+            server->setCountryCode(elementText(e));
         } else if (tag == QLatin1String("name_en")) {
-            server->setNameEn(e.text());
+            server->setNameEn(elementText(e));
         } else if (tag == QLatin1String("name_ru")) {
-            server->setNameRu(e.text());
+            server->setNameRu(elementText(e));
         } else if (tag == QLatin1String("lan_ip")) {
-            server->setLanIp(QHostAddress(e.text()));
+            server->setLanIp(QHostAddress(elementText(e)));
         } else if (tag == QLatin1String("random_priority")) {
-            server->setRandomPriority(toInt(e.text()));
+            server->setRandomPriority(toInt(elementText(e)));
         } else if (tag == QLatin1String("public_ips")) {
             QList<QHostAddress> ips;
             for (QDomNode ipNode = e.firstChild(); !ipNode.isNull(); ipNode = ipNode.nextSibling()) {
                 if (ipNode.isElement())
-                    ips.append(QHostAddress(ipNode.toElement().text()));
+                    ips.append(QHostAddress(elementText(ipNode.toElement())));
             }
             server->setPublicIps(ips);
         } else if (tag == QLatin1String("services")) {
@@ -83,6 +94,7 @@ VPNServer* readServer(const QDomNode& node)
 
 ServersController::ServersController(QObject* parent) : QObject(parent)
 {
+    qRegisterMetaType<VPNServer*>("VPNServer*");
     m_selectedServers = new ServerModel(this);
     m_countries = new CountryModel(this);
     m_pingService = new PingService(this);
@@ -149,6 +161,7 @@ void ServersController::processServersData(const QByteArray& xml)
     qDebug() << "Job processServersData data";
 
     QList<QString> codes;
+    m_idMap.reserve(servers.size());
     for (VPNServer* server : servers) {
         m_idMap.insert(server->id(), server);
         auto it = sortedData.find(server->countryCode());
@@ -157,8 +170,8 @@ void ServersController::processServersData(const QByteArray& xml)
             codes.append(server->countryCode());
         }
         it->append(server);
-        m_selectedServers->appendServer(server);
     }
+    m_selectedServers->appendServers(servers);
 
     m_pingService->setServers(m_idMap);
     m_pingService->start();
@@ -235,7 +248,7 @@ QString ServersController::currentCountryPart() const
 {
     QString country;
     if (m_currentServer && m_currentServer->id() != -1)
-        m_currentServer->splitLocalizedName(serversettings::uiLanguage(), &country, nullptr);
+        m_currentServer->splitLocalizedName(uiLanguage(), &country, nullptr);
     return country;
 }
 
@@ -243,7 +256,7 @@ QString ServersController::currentServerPart() const
 {
     QString server;
     if (m_currentServer && m_currentServer->id() != -1)
-        m_currentServer->splitLocalizedName(serversettings::uiLanguage(), nullptr, &server);
+        m_currentServer->splitLocalizedName(uiLanguage(), nullptr, &server);
     return server;
 }
 

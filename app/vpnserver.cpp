@@ -1,9 +1,11 @@
 #include "vpnserver.h"
-#include "serversettings.h"
+#include "appsettings.h"
 
 VPNServer::VPNServer(QObject* parent) : QObject(parent)
 {
     connect(&m_ping, &Ping::pingChanged, this, &VPNServer::pingChanged);
+    // Views re-read the favourite mark after the settings went back to their defaults.
+    connect(AppSettings::instance(), &AppSettings::defaultSettingsApplied, this, &VPNServer::isFavouriteChanged);
 }
 
 void VPNServer::setPublicIps(const QList<QHostAddress>& ips)
@@ -61,27 +63,27 @@ QString VPNServer::optimalGroup() const
 
 bool VPNServer::isFavourite() const
 {
-    return serversettings::readBool(favouriteGroup(), QStringLiteral("favourite"), false);
+    return AppSettings::readSetting<bool>(favouriteGroup(), QStringLiteral("favourite"), false);
 }
 
 void VPNServer::setFavourite(bool on)
 {
-    serversettings::writeValue(favouriteGroup(), QStringLiteral("favourite"), on);
+    AppSettings::writeSetting(favouriteGroup(), QStringLiteral("favourite"), on);
     storeFavouriteAdded(on ? QDateTime::currentDateTime() : QDateTime());
     emit isFavouriteChanged();
 }
 
 void VPNServer::storeFavouriteAdded(const QDateTime& added)
 {
-    serversettings::writeValue(favouriteGroup(), QStringLiteral("added"), added);
+    AppSettings::writeSetting(favouriteGroup(), QStringLiteral("added"), added);
 }
 
 bool VPNServer::isOptimal() const
 {
-    return serversettings::readBool(optimalGroup(), QStringLiteral("isOptimal"), true);
+    return AppSettings::readSetting<bool>(optimalGroup(), QStringLiteral("isOptimal"), true);
 }
 
 void VPNServer::setOptimal(bool on)
 {
-    serversettings::writeValue(optimalGroup(), QStringLiteral("isOptimal"), on);
+    AppSettings::writeSetting(optimalGroup(), QStringLiteral("isOptimal"), on);
 }

@@ -1,6 +1,7 @@
 #include "winapi/event.h"
 #include "winapi/kernel.h"
 #include "winapi/sim/event_internal.h"
+#include "winapi/sim/simcore.h"
 
 #include <QHash>
 #include <QList>
@@ -52,6 +53,10 @@ struct EventTable
 
 HANDLE CreateEventW(bool manualReset, bool initialState)
 {
+    if (const Status failure = sim::enterCall("CreateEvent")) {
+        SetLastError(failure);
+        return 0;
+    }
     EventTable& t = EventTable::get();
     QMutexLocker lock(&t.mutex);
     const HANDLE h = reinterpret_cast<HANDLE>(t.next);
@@ -108,6 +113,8 @@ bool CloseHandle(HANDLE handle)
 
 EventNotifier::EventNotifier(HANDLE event, QObject* parent) : QObject(parent), m_event(event)
 {
+    static const int handleType = qRegisterMetaType<HANDLE>("winapi::HANDLE");
+    Q_UNUSED(handleType)
     EventTable& t = EventTable::get();
     bool signalled = false;
     {

@@ -1,7 +1,9 @@
 #include "winapi/icmp.h"
 #include "winapi/kernel.h"
 #include "winapi/sim/event_internal.h"
-#include "winapi/sim/icmp_control.h"
+#include "winapi/sim/control.h"
+#include "winapi/sim/delivery.h"
+#include "winapi/sim/simcore.h"
 
 #include <QHash>
 #include <QHostAddress>
@@ -48,7 +50,7 @@ struct Request
     HANDLE event = 0;
     PIO_APC_ROUTINE apc;
     QByteArray* buffer = nullptr;
-    QPointer<QObject> context;
+    sim::Delivery context; // the requesting thread
     quint32 destination = 0; // network order
     QByteArray payload;
     Clock::time_point sent;
@@ -86,17 +88,6 @@ Status statusForError(quint8 type, quint8 code)
     }
 }
 
-// Where completions run: a context object living in the requesting thread.
-QObject* threadContext()
-{
-    static thread_local QObject* context = nullptr;
-    if (!context) {
-        context = new QObject;
-        QObject::connect(QThread::currentThread(), &QThread::finished, context, &QObject::deleteLater);
-    }
-    return context;
-}
-
 void writeCompletion(QByteArray* buffer, const Completion& c, int payloadSize)
 {
     buffer->fill('\0');
@@ -127,6 +118,15 @@ public:
     static Engine& get()
     {
         static Engine engine;
+        static const bool hooked = [] {
+            sim::addResetHook([] {
+                Engine& e = Engine::get();
+                QMutexLocker lock(&e.mutex);
+                e.scripts.clear();
+            });
+            return true;
+        }();
+        Q_UNUSED(hooked)
         return engine;
     }
 
@@ -143,9 +143,7 @@ public:
     // since the caller closes the event before it frees the buffer.
     static void deliver(const Request& req, const Completion& c)
     {
-        if (!req.context)
-            return;
-        QMetaObject::invokeMethod(req.context.data(), [req, c] {
+        req.context.post([req, c] {
             {
                 Engine& e = Engine::get();
                 QMutexLocker lock(&e.mutex);
@@ -159,7 +157,7 @@ public:
                 SetEvent(req.event);
             if (req.apc)
                 req.apc();
-        }, Qt::QueuedConnection);
+        });
     }
 
     // Sends a real echo; the error status when it cannot be sent.
@@ -441,6 +439,10 @@ const QHash<Status, const char*>& ipErrorTable()
 
 HANDLE IcmpCreateFile()
 {
+    if (const Status failure = sim::enterCall("IcmpCreateFile")) {
+        SetLastError(failure);
+        return INVALID_HANDLE_VALUE;
+    }
     Engine& e = Engine::get();
     QMutexLocker lock(&e.mutex);
     const HANDLE h = reinterpret_cast<HANDLE>(e.nextHandle);
@@ -452,6 +454,7 @@ HANDLE IcmpCreateFile()
 
 bool IcmpCloseHandle(HANDLE icmpHandle)
 {
+    sim::logCall("IcmpCloseHandle");
     Engine& e = Engine::get();
     QMutexLocker lock(&e.mutex);
     if (!e.handles.remove(icmpHandle)) {
@@ -466,6 +469,11 @@ quint32 IcmpSendEcho2(HANDLE icmpHandle, HANDLE event, PIO_APC_ROUTINE apcRoutin
                       const QByteArray& requestData, const void* /*requestOptions*/, QByteArray* replyBuffer,
                       quint32 timeoutMs)
 {
+    const QString target = QHostAddress(qFromBigEndian(destinationAddress)).toString();
+    if (const Status failure = sim::enterCall("IcmpSendEcho2", {target})) {
+        SetLastError(failure);
+        return 0;
+    }
     Engine& e = Engine::get();
     {
         QMutexLocker lock(&e.mutex);
@@ -493,13 +501,12 @@ quint32 IcmpSendEcho2(HANDLE icmpHandle, HANDLE event, PIO_APC_ROUTINE apcRoutin
     req.event = event;
     req.apc = std::move(apcRoutine);
     req.buffer = replyBuffer;
-    req.context = threadContext();
+    req.context = sim::Delivery::currentThread();
     req.destination = destinationAddress;
     req.payload = requestData;
     req.sent = Clock::now();
     req.deadline = req.sent + std::chrono::milliseconds(timeoutMs);
 
-    const QString target = QHostAddress(qFromBigEndian(destinationAddress)).toString();
     sim::ScriptedEcho script;
     bool scripted = false;
     {
@@ -527,7 +534,8 @@ quint32 IcmpSendEcho2(HANDLE icmpHandle, HANDLE event, PIO_APC_ROUTINE apcRoutin
         } else {
             c.error = script.status;
         }
-        QTimer::singleShot(qMax(0, script.delayMs), req.context.data(), [req, c] { Engine::deliver(req, c); });
+        const int delay = qMax(0, script.delayMs);
+        req.context.post([req, c, delay] { QTimer::singleShot(delay, [req, c] { Engine::deliver(req, c); }); });
     } else {
         const Status st = e.send(req);
         if (st != ERROR_SUCCESS) {

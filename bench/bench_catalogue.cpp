@@ -1,0 +1,103 @@
+// Parsing a 5000-server list into the catalogue and its models, against QDomDocument parsing the same bytes
+// alone. Both are measured alternately in one run; the last line is the ratio of the medians.
+#include "pingservice.h"
+#include "serverscontroller.h"
+#include "testenv.h"
+
+#include <QCoreApplication>
+#include <QDomDocument>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <malloc.h>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+QByteArray generateList(int count)
+{
+    static const char* countries[] = {"DE", "NL", "US", "FR", "GB", "SE", "FI", "CH", "JP", "SG", "CA", "PL"};
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<servers>\n";
+    for (int i = 1; i <= count; ++i) {
+        const char* cc = countries[i % 12];
+        // Every address is on loopback: the pinger that the catalogue starts may only ever reach this host.
+        const QString ip = QStringLiteral("127.%1.%2.%3").arg(1 + i / 65536).arg((i / 256) % 256).arg(i % 256);
+        xml += QStringLiteral("  <server>\n    <id>%1</id>\n    <country_code>%2</country_code>\n"
+                              "    <name_en>Country %2, Server %1</name_en>\n    <name_ru>Страна %2, Сервер %1</name_ru>\n"
+                              "    <lan_ip>10.8.%3.1</lan_ip>\n    <random_priority>%4</random_priority>\n"
+                              "    <public_ips><ip>%5</ip></public_ips>\n    <services>\n"
+                              "      <ovpn_tcp><ip>%5</ip><vpn_subnet>10.8.0.0</vpn_subnet><service_id>%1</service_id><port>443</port></ovpn_tcp>\n"
+                              "      <ovpn_udp><ip>%5</ip><vpn_subnet>10.9.0.0</vpn_subnet><service_id>%1</service_id><port>1194</port></ovpn_udp>\n"
+                              "      <l2tp><ip>%5</ip><service_id>%1</service_id><port>1701</port></l2tp>\n"
+                              "    </services>\n  </server>\n")
+                   .arg(i)
+                   .arg(QLatin1String(cc))
+                   .arg(i % 250)
+                   .arg(1 + i % 50)
+                   .arg(ip)
+                   .toUtf8();
+    }
+    return xml + "</servers>\n";
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& msg)
+{
+    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(msg));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    qInstallMessageHandler(quietMessages);
+    zvtest::TestWorkDir dir;
+    const QByteArray xml = generateList(5000);
+
+    const int rounds = 15;
+    std::vector<double> ours, reference;
+    int servers = 0;
+    for (int r = 0; r < rounds; ++r) {
+        // Each side pays for its own heap: the document's freed nodes are consolidated inside the timed span
+        // (otherwise the next large allocation, on either side, pays for them), and neither pays for the other's.
+        malloc_trim(0);
+        {
+            QElapsedTimer t;
+            t.start();
+            {
+                QDomDocument doc;
+                doc.setContent(xml);
+            } // the document is freed in real use too
+            malloc_trim(0);
+            reference.push_back(t.nsecsElapsed() / 1e6);
+        }
+        malloc_trim(0);
+        {
+            ServersController controller;
+            QElapsedTimer t;
+            t.start();
+            controller.processServersData(xml);
+            malloc_trim(0);
+            ours.push_back(t.nsecsElapsed() / 1e6);
+            controller.pingService()->stop();
+            servers = controller.idMap().size();
+            controller.resetServers();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    const double o = median(ours);
+    const double ref = median(reference);
+    std::printf("servers %d, bytes %d\n", servers, int(xml.size()));
+    std::printf("catalogue (parse + models) median %.2f ms\n", o);
+    std::printf("QDomDocument parse alone median %.2f ms\n", ref);
+    std::printf("ratio catalogue_parse %.3f\n", o / ref);
+    return 0;
+}
