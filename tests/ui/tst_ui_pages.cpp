@@ -164,7 +164,8 @@ private slots:
         QTRY_COMPARE(button->property("text").toString(), QString::fromUtf8("Canсel"));
         QCOMPARE(textOf(w, "contentText"), QString("Create a secure connection to the VPN server"));
         // Connecting on "Optimal" draws a new optimal server first.
-        QCOMPARE(textOf(w, "selectedServerValue"), QString("Loopback 1"));
+        QCOMPARE(contr(engine, "servContr")->property("picks").toInt(), 1);
+        QCOMPARE(textOf(w, "selectedServerValue"), QString("Optimal"));
         savePage(w, "connect-connecting");
         QTRY_COMPARE(button->property("text").toString(), QString("Disconnect"));
         QCOMPARE(textOf(w, "contentText"), QString("Your connection is completely anonymous and secure"));

@@ -10,7 +10,8 @@ QtObject {
     property string selectedCountry: "Localland"
     property string selectedServer: "Loopback 1"
     property QtObject selectedServers: QtObject { property var favouriteModel: null }
-    function countrySelected(code) { state = 2 }
+    function countrySelected(code) { state = code ? 1 : 0; ++picks }
+    property int picks: 0
     function serverSelected(id) { state = 2 }
     function isLastServerSame(id) { return false }
 }
