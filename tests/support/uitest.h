@@ -32,6 +32,10 @@ QObject* findObject(QObject* root, const QString& name, bool visibleOnly = false
 QQuickItem* findItem(QObject* root, const QString& name);
 // Clicks the centre of a visible item, or of the part given in item coordinates.
 bool clickItem(QQuickItem* item);
+// Types into an item, and presses a key on it, without needing the window to be the active one
+// (tests run side by side on one display).
+void typeInto(QQuickItem* item, const QString& text);
+void pressKey(QQuickItem* item, Qt::Key key);
 // Saves the window as PNG under <build>/ui-pages/<name>.png; returns the path.
 QString savePage(QQuickWindow* window, const QString& name);
 // The text of the first visible item with the object name, or a null string.

@@ -76,8 +76,7 @@ private slots:
         QVERIFY(strict->property("commentRed").toBool());
         QVERIFY(clickItem(findItem(w.data(), "dialogAccept")));
         QCOMPARE(strictAccepted.count(), 0);
-        QTest::keyClick(w.data(), '4');
-        QTest::keyClick(w.data(), '2');
+        typeInto(findItem(w.data(), "dialogField"), "42");
         QVERIFY(!strict->property("commentRed").toBool());
         QVERIFY(clickItem(findItem(w.data(), "dialogAccept")));
         QCOMPARE(strictAccepted.count(), 1);
@@ -92,9 +91,8 @@ private slots:
         QTest::qWait(200);
         QObject* field = findObject(w.data(), "dialogField", true);
         QSignalSpy fieldError(field, SIGNAL(errorHappen()));
-        for (char c : QByteArray("ABC"))
-            QTest::keyClick(w.data(), c);
-        QTest::keyClick(w.data(), Qt::Key_Return);
+        typeInto(qobject_cast<QQuickItem*>(field), "ABC");
+        pressKey(qobject_cast<QQuickItem*>(field), Qt::Key_Return);
         QCOMPARE(lazyAccepted.count(), 0);
         QCOMPARE(fieldError.count(), 1);
         QVERIFY(clickItem(findItem(w.data(), "dialogAccept")));

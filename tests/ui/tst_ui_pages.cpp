@@ -246,9 +246,7 @@ private slots:
         QCOMPARE(textOf(w, "dialogComment"), QString("Create password for L2TP/PPTP connection"));
         QCOMPARE(cc->property("connectCalls").toInt(), 0);
         QQuickItem* field = findItem(w, "dialogField");
-        field->forceActiveFocus();
-        for (char c : QByteArray("secret_1"))
-            QTest::keyClick(w, c);
+        typeInto(field, "secret_1");
         QCOMPARE(field->property("text").toString(), QString("secret_1"));
         QTRY_VERIFY(findItem(w, "dialogAccept"));
         QTest::qWait(200);
