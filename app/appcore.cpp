@@ -3,6 +3,8 @@
 #include "appsettings.h"
 #include "buildconfig.h"
 #include "logswriter.h"
+#include "networkmonitor.h"
+#include "originalnetwork.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -39,9 +41,12 @@ AppCore::AppCore(QObject* parent) : QObject(parent)
     // servContr isServersChanged() -> onCatalogueLoaded()
     connect(AppSettings::instance(), &AppSettings::killSwitchChanged, this, &AppCore::scheduleFirewallReapply);
 
-    // The network monitor is created here (createNetworkMonitor()); when there is one, its
-    // networksChanged goes to onNetworksChanged, which is then called once with its current list
-    // so that the first rule set is applied on the first turn of the event loop.
+    m_networkMonitor = createNetworkMonitor();
+    if (m_networkMonitor) {
+        connect(m_networkMonitor.get(), &NetworkMonitor::networksChanged, this, &AppCore::onNetworksChanged);
+        // Schedules the first firewall application for the first turn of the event loop.
+        onNetworksChanged(m_networkMonitor->networks());
+    }
 
     // SystemManager::setProgramData(program path, remaining arguments) is called here.
 }
@@ -49,6 +54,7 @@ AppCore::AppCore(QObject* parent) : QObject(parent)
 AppCore::~AppCore()
 {
     qDebug() << "Exit app";
+    m_networkMonitor.reset();
     m_pending.clear();
     s_instance = nullptr;
 }
@@ -72,6 +78,12 @@ Network AppCore::originalNetwork() const
     n.gatewayIp6 = m_state.originalGatewayIp6();
     n.mtu6 = m_state.originalMtu6();
     return n;
+}
+
+void AppCore::onNetworksChanged(const std::vector<NetworkConnection>& networks)
+{
+    logNetworks(networks);
+    setOriginalNetwork(deriveOriginalNetwork(networks));
 }
 
 void AppCore::setOriginalNetwork(const Network& network)

@@ -9,8 +9,11 @@
 #include <QString>
 #include <QTimer>
 #include <memory>
+#include <vector>
 
 class NetworkAdapter;
+class NetworkConnection;
+class NetworkMonitor;
 
 // The application object: builds and owns the controllers, wires them together, decides the
 // firewall rule set and connect-at-start, and runs the quit sequence. WinAppCore derives from it.
@@ -33,6 +36,11 @@ public:
 
     Network originalNetwork() const;
     void scheduleFirewallReapply();
+
+    // The network monitor's list changed (also called once during construction).
+    void onNetworksChanged(const std::vector<NetworkConnection>& networks);
+    // Null when the platform has none.
+    NetworkMonitor* networkMonitor() const { return m_networkMonitor.get(); }
 
     // The server chosen at start: by id, or by country when the id is -1.
     struct StartSelection
@@ -82,6 +90,7 @@ private:
     bool m_processingPosted = false;
     AppState m_state;
     AppData m_data;
+    std::unique_ptr<NetworkMonitor> m_networkMonitor;
     bool m_quitting = false;
 };
 

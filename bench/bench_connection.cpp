@@ -7,6 +7,7 @@
 #include "ovpntestserver.h"
 #include "ovpntestsetup.h"
 #include "testenv.h"
+#include "waituntil.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,20 +24,6 @@
 using namespace zvtest;
 
 namespace {
-
-template<typename F>
-bool spinUntil(F done, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(500);
-    }
-    return true;
-}
 
 double median(QList<double> v)
 {
@@ -71,9 +58,7 @@ int main(int argc, char** argv)
     controller.setCurrentServer(vpnServer);
     const QString bareConfig = dir.filePath("bare.ovpn");
 
-    const auto waitListening = [&](int before) {
-        return spinUntil([&] { return server.listenCount(OvpnTestServer::Tcp) > before; }, 20000);
-    };
+    const auto waitListening = [&](int) { return server.waitReady(OvpnTestServer::Tcp, 20000); };
 
     QList<double> ours, bare;
     for (int round = 0; round < rounds; ++round) {
@@ -82,7 +67,7 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         controller.connect();
-        if (!spinUntil([&] { return controller.status() == ConnectionController::Connected; }, 30000)) {
+        if (!waitUntil([&] { return controller.status() == ConnectionController::Connected; }, 30000)) {
             out << "round " << round << ": the program did not connect" << Qt::endl;
             return 1;
         }
@@ -90,7 +75,7 @@ int main(int argc, char** argv)
         QFile::remove(bareConfig);
         QFile::copy(currentConfigPath, bareConfig);
         controller.disconnect();
-        spinUntil([&] { return !controller.connection(); }, 15000);
+        waitUntil([&] { return !controller.connection(); }, 15000);
         if (!waitListening(listens))
             return 1;
 
@@ -104,7 +89,7 @@ int main(int argc, char** argv)
         p.start(openvpnExePath, {"--verb", "4", "--dev-node", OvpnTestSetup::tapDevNode(), "--script-security", "2",
                                  "--cd", dir.path(), "--config", "bare.ovpn", "--route-delay", "2",
                                  "--remap-usr1", "SIGTERM"});
-        if (!spinUntil([&] { return output.contains("Initialization Sequence Completed"); }, 30000)) {
+        if (!waitUntil([&] { return output.contains("Initialization Sequence Completed"); }, 30000)) {
             out << "round " << round << ": bare openvpn did not connect" << Qt::endl;
             return 1;
         }

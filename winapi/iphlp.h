@@ -120,8 +120,9 @@ void InitializeIpInterfaceEntry(MIB_IPINTERFACE_ROW* row);
 // Reads the row named by row->Family and row->InterfaceLuid (or InterfaceIndex when the LUID is 0).
 // An automatic metric reads back as the metric the system chose, with UseAutomaticMetric set.
 Status GetIpInterfaceEntry(MIB_IPINTERFACE_ROW* row);
-// Writes metric, automatic-metric flag, MTU and connected state is ignored. IPv4 rows must carry
-// SitePrefixLength 0 (ERROR_INVALID_PARAMETER otherwise), as on Windows.
+// Writes the metric, the automatic-metric flag and (when not 0) the MTU; the connected state is the
+// system's and is not written. IPv4 rows must carry SitePrefixLength 0 (ERROR_INVALID_PARAMETER
+// otherwise), as on Windows. Raises a parameter notification for the interface.
 Status SetIpInterfaceEntry(const MIB_IPINTERFACE_ROW& row);
 
 Status ConvertInterfaceGuidToLuid(const QUuid& guid, NET_LUID* luid);

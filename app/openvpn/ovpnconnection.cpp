@@ -238,9 +238,13 @@ bool OvpnConnection::isOwnProcess(QTcpSocket* socket) const
         return false;
     for (const auto& row : table) {
         if (row.LocalPort == socket->peerPort() && row.LocalAddr == socket->peerAddress()
-            && row.RemotePort == socket->localPort() && row.RemoteAddr == socket->localAddress())
+            && row.RemotePort == socket->localPort() && row.RemoteAddr == socket->localAddress()) {
+            if (row.dwOwningPid != pid)
+                qWarning() << "Management peer belongs to process" << row.dwOwningPid << "not to" << pid;
             return row.dwOwningPid == pid;
+        }
     }
+    qWarning() << "Management peer not found in the connection table";
     return false;
 }
 
@@ -392,6 +396,19 @@ void OvpnConnection::onProcessErrorOccured(QProcess::ProcessError error)
 void OvpnConnection::endRun(int exitCode)
 {
     m_runActive = false;
+    // openvpn's last words (">STATE:...,EXITING,tls-error") may still wait in the socket when the
+    // process end is reported first; the peer is gone, so this returns at once.
+    if (m_managementSocket) {
+        managementReadyRead();
+        while (m_managementSocket && m_managementSocket->state() == QAbstractSocket::ConnectedState
+               && m_managementSocket->waitForReadyRead(50)) {
+        }
+        if (m_reader.hasRest()) {
+            const QString rest = m_reader.takeRest();
+            if (!rest.isEmpty())
+                processLine(rest);
+        }
+    }
     m_terminateTimer.stop();
     copyLog(true);
     if (!m_logWatcher.files().isEmpty())

@@ -19,12 +19,12 @@ QByteArray fixture(const QString& name)
     return f.readAll();
 }
 
-QList<int> modelIds(ServerModel* model)
+QList<int> rowIds(QAbstractItemModel* model)
 {
-    QList<int> ids;
+    QList<int> list;
     for (int r = 0; r < model->rowCount(); ++r)
-        ids.append(model->index(r).data(ServerModel::IdRole).toInt());
-    return ids;
+        list.append(model->index(r, 0).data(ServerModel::IdRole).toInt());
+    return list;
 }
 
 QStringList countryCodes(CountryModel* model)
@@ -71,6 +71,7 @@ private slots:
     void pickExclusions();
     void emptyCatalogueNeverFails();
     void resetServers();
+    void marksSurviveRestart();
 
 private:
     QScopedPointer<zvtest::TestWorkDir> m_dir;
@@ -127,7 +128,7 @@ void TestCatalogueController::fixtureLists()
 
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.first().first().toBool(), success);
-    QCOMPARE(modelIds(c.selectedServers()), ids);
+    QCOMPARE(rowIds(c.selectedServers()), ids);
     QCOMPARE(countryCodes(c.countries()), countries);
     QList<int> mapIds = c.idMap().keys();
     std::sort(mapIds.begin(), mapIds.end());
@@ -195,7 +196,7 @@ void TestCatalogueController::unusableListKeepsCatalogue()
     QCOMPARE(finished.count(), 3);
     for (const QList<QVariant>& args : qAsConst(finished))
         QCOMPARE(args.first().toBool(), false);
-    QCOMPARE(modelIds(c.selectedServers()).size(), 8);
+    QCOMPARE(rowIds(c.selectedServers()).size(), 8);
     QCOMPARE(c.currentServer(), current);
     QCOMPARE(currentChanged.count(), 0);
     QCOMPARE(serversChanged.count(), 0);
@@ -211,7 +212,7 @@ void TestCatalogueController::newListReplacesCatalogue()
     QSignalSpy currentChanged(&c, &ServersController::currentServerChanged);
     c.processServersData(fixture("with_ru.xml"));
     c.pingService()->stop();
-    QCOMPARE(modelIds(c.selectedServers()), (QList<int>{61, 62}));
+    QCOMPARE(rowIds(c.selectedServers()), (QList<int>{61, 62}));
     QCOMPARE(currentChanged.count(), 1);
     QCOMPARE(c.currentServer(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -368,6 +369,27 @@ void TestCatalogueController::resetServers()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     c.pingService()->start();
     QVERIFY(!c.pingService()->running());
+}
+
+void TestCatalogueController::marksSurviveRestart()
+{
+    {
+        ServersController before;
+        before.processServersData(fixture("valid.xml"));
+        before.pingService()->stop();
+        before.serverById(11)->setFavourite(true);
+        before.serverById(12)->setOptimal(false);
+        before.serverById(21)->setOptimal(false);
+        before.serverById(31)->setOptimal(false);
+    }
+    // A later run (a new controller reading the same settings file) finds the marks by id.
+    ServersController after;
+    after.processServersData(fixture("valid.xml"));
+    after.pingService()->stop();
+    QCOMPARE(rowIds(after.selectedServers()->favouriteModel()), QList<int>{11});
+    QVERIFY(!after.selectedServers()->selected());
+    for (int i = 0; i < 50; ++i)
+        QCOMPARE(after.pickServer(QString())->id(), 11);
 }
 
 QTEST_GUILESS_MAIN(TestCatalogueController)

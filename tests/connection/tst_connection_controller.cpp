@@ -11,6 +11,7 @@
 #include "ovpntestsetup.h"
 #include "selfprocess.h"
 #include "testenv.h"
+#include "waituntil.h"
 #include "win/winappcore.h"
 #include "winapi/sim/control.h"
 
@@ -96,19 +97,6 @@ int runFakeOpenvpn(const QStringList& args)
     return 0;
 }
 
-template<typename F>
-bool waitUntil(F done, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
-
 QByteArray fileBytes(const QString& path)
 {
     QFile f(path);
@@ -125,6 +113,7 @@ class TestController : public QObject
     QList<QPointer<Connection>> m_made;
     QList<int> m_errors;
     QList<int> m_attempts;
+    int m_connectionEnds = 0; // disconnected() of every connection object
 
     void useFakeOpenvpn(const QByteArray& scenario)
     {
@@ -146,8 +135,10 @@ class TestController : public QObject
         m_made.clear();
         m_errors.clear();
         m_attempts.clear();
+        m_connectionEnds = 0;
         connect(&c, &CC::connectionChanged, this, [this, &c] {
             m_made << c.connection();
+            connect(c.connection(), &Connection::disconnected, this, [this] { ++m_connectionEnds; });
             connect(c.connection(), &Connection::errorOccurred, this, [this](const Error& e) { m_errors << e.code(); });
         });
         connect(&c, &CC::attemptToConnect, this, [this, &c] { m_attempts << c.attemptType(); });
@@ -216,6 +207,30 @@ private slots:
         QVERIFY(!fresh.tapAdapter());
     }
 
+    void netScanUpdates()
+    {
+        struct Probe : OvpnConnection
+        {
+            using OvpnConnection::OvpnConnection;
+            int calls = 0;
+            void onNetScanChanged() override { ++calls; }
+        };
+        Network n;
+        n.gatewayIp = "192.0.2.1";
+        n.mtu = 1500;
+        Probe p(n, nullptr);
+        p.updateNetScan(n);
+        QCOMPARE(p.calls, 0);
+        Network other = n;
+        other.mtu6 = 1280;
+        p.updateNetScan(other);
+        QCOMPARE(p.calls, 1);
+        QCOMPARE(p.netScan().mtu6, 1280u);
+        QSignalSpy state(&p, &Connection::currentStateChanged);
+        p.setCurrentState(CC::Disconnected);
+        QCOMPARE(state.count(), 0);
+    }
+
     // Commands go out once each, in order; notifications split across reads, joined in one read,
     // and past 4 GiB are understood; garbage changes nothing.
     void managementConversation()
@@ -274,13 +289,12 @@ private slots:
         track(c);
         c.setCurrentServer(server());
         QSignalSpy disconnectedSpy(&c, &CC::disconnected);
+        QSignalSpy connectedSpy(&c, &CC::connected);
         c.connect();
-        QVERIFY(waitUntil([&] { return c.status() == CC::Connected; }, 15000));
-        QPointer<Connection> conn = c.connection();
-        QSignalSpy connEnded(conn.data(), &Connection::disconnected);
-        QVERIFY(waitUntil([&] { return disconnectedSpy.count() == 1; }, 10000));
+        QVERIFY(waitUntil([&] { return disconnectedSpy.count() == 1; }, 15000));
         QTest::qWait(300);
-        QCOMPARE(connEnded.count(), 1);
+        QCOMPARE(connectedSpy.count(), 1);
+        QCOMPARE(m_connectionEnds, 1);
         QCOMPARE(disconnectedSpy.count(), 1);
         QCOMPARE(m_errors, QList<int>{Error::OpenVPNProcessCrashed});
         QCOMPARE(m_made.size(), 1);

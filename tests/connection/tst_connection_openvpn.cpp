@@ -8,6 +8,7 @@
 #include "ovpntestserver.h"
 #include "ovpntestsetup.h"
 #include "testenv.h"
+#include "waituntil.h"
 #include "appsettings.h"
 #include "win/winappcore.h"
 #include "fakebackend.h"
@@ -26,19 +27,6 @@
 using namespace zvtest;
 
 namespace {
-
-template<typename F>
-bool waitUntil(F done, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
 
 QString readAll(const QString& path)
 {
@@ -78,6 +66,8 @@ private slots:
     {
         m_dir.reset(new TestWorkDir);
         m_setup.reset(new OvpnTestSetup);
+        QVERIFY(m_server->waitReady(OvpnTestServer::Tcp));
+        QVERIFY(m_server->waitReady(OvpnTestServer::Udp));
     }
     void cleanup()
     {

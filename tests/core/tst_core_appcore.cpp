@@ -173,9 +173,14 @@ private slots:
             core.setOriginalNetwork(n);
             QCOMPARE(changed.count(), 1);
         }
-        CountingCore restarted;
-        QCOMPARE(restarted.originalNetwork(), n);
-        QCOMPARE(restarted.state().vpnEnabled(), false);
+        // The file keeps it; the next AppCore takes the machine's network at start.
+        AppState restarted;
+        const Network kept{restarted.originalGatewayIp(),  restarted.originalInterface(),
+                           restarted.originalInterfaceIp(), restarted.originalInterfaceNetPrefix(),
+                           restarted.originalMtu(),         restarted.originalInterfaceIp6(),
+                           restarted.originalGatewayIp6(),  restarted.originalMtu6()};
+        QCOMPARE(kept, n);
+        QCOMPARE(restarted.vpnEnabled(), false);
     }
 
     void deriveOriginalNetwork_data()

@@ -200,6 +200,24 @@ int OvpnTestServer::listenCount(Proto proto) const
                                   : QStringLiteral("link local (bound)"));
 }
 
+bool OvpnTestServer::waitReady(Proto proto, int timeoutMs) const
+{
+    const Instance& inst = proto == Udp ? m_udp : m_tcp;
+    if (!inst.process)
+        return false;
+    const QString served = proto == Tcp ? QStringLiteral("TCP connection established") : QStringLiteral("Peer Connection Initiated");
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        const QString log = serverLog(proto);
+        if (listenCount(proto) > log.count(served))
+            return true;
+        if (t.elapsed() > timeoutMs)
+            return false;
+        inst.process->waitForReadyRead(50);
+    }
+}
+
 QString OvpnTestServer::clientConfig(const ClientOptions& options) const
 {
     const auto pem = [](const QString& path) { return OvpnTestPki::readFile(path).trimmed(); };

@@ -44,6 +44,9 @@ public:
     QString serverLog(Proto proto) const;
     // How many times the instance has started listening (it listens anew after each client).
     int listenCount(Proto proto) const;
+    // Waits until the instance listens for a new client: after a client leaves it restarts, and a
+    // client that comes during the restart pause is refused.
+    bool waitReady(Proto proto, int timeoutMs = 15000) const;
     const OvpnTestPki& pki() const { return m_pki; }
 
     struct ClientOptions

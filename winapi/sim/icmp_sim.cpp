@@ -8,11 +8,8 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QMap>
-#include <QMetaObject>
 #include <QMutex>
-#include <QPointer>
 #include <QSet>
-#include <QThread>
 #include <QTimer>
 #include <QtEndian>
 

@@ -81,6 +81,11 @@ ADDRESS_FAMILY familyOf(const QHostAddress& a)
     }
 }
 
+bool knownFamily(ADDRESS_FAMILY f)
+{
+    return f == AF_UNSPEC || f == AF_INET || f == AF_INET6;
+}
+
 bool familyMatches(ADDRESS_FAMILY wanted, ADDRESS_FAMILY actual)
 {
     return wanted == AF_UNSPEC || wanted == actual;
@@ -99,6 +104,15 @@ SimNetworkInterface* findInterface(Machine& m, NET_LUID luid)
 {
     for (auto& itf : m.interfaces)
         if (itf.luid == luid)
+            return &itf;
+    return nullptr;
+}
+
+// The interface an interface entry names: by LUID, or by index when the LUID is 0.
+SimNetworkInterface* findEntryInterface(Machine& m, const MIB_IPINTERFACE_ROW& row)
+{
+    for (auto& itf : m.interfaces)
+        if (row.InterfaceLuid.Value != 0 ? itf.luid == row.InterfaceLuid : itf.index == row.InterfaceIndex)
             return &itf;
     return nullptr;
 }
@@ -217,7 +231,7 @@ Status registerChange(const char* name, Kind kind, ADDRESS_FAMILY family, void* 
 {
     if (const Status fail = sim::enterCall(name, {QString::number(family), initial ? "initial" : "no-initial"}))
         return fail;
-    if (!callback || !handle || (family != AF_UNSPEC && family != AF_INET && family != AF_INET6))
+    if (!callback || !handle || !knownFamily(family))
         return ERROR_INVALID_PARAMETER;
     Machine& m = machine();
     auto reg = std::make_shared<Registration>();
@@ -279,7 +293,7 @@ Status GetIpInterfaceTable(ADDRESS_FAMILY family, std::vector<MIB_IPINTERFACE_RO
 {
     if (const Status fail = sim::enterCall("GetIpInterfaceTable", {QString::number(family)}))
         return fail;
-    if (!table || (family != AF_UNSPEC && family != AF_INET && family != AF_INET6))
+    if (!table || !knownFamily(family))
         return ERROR_INVALID_PARAMETER;
     Machine& m = machine();
     std::lock_guard<std::mutex> lock(m.mutex);
@@ -300,7 +314,7 @@ Status GetUnicastIpAddressTable(ADDRESS_FAMILY family, std::vector<MIB_UNICASTIP
 {
     if (const Status fail = sim::enterCall("GetUnicastIpAddressTable", {QString::number(family)}))
         return fail;
-    if (!table || (family != AF_UNSPEC && family != AF_INET && family != AF_INET6))
+    if (!table || !knownFamily(family))
         return ERROR_INVALID_PARAMETER;
     Machine& m = machine();
     std::lock_guard<std::mutex> lock(m.mutex);
@@ -315,7 +329,7 @@ Status GetIpForwardTable2(ADDRESS_FAMILY family, std::vector<MIB_IPFORWARD_ROW2>
 {
     if (const Status fail = sim::enterCall("GetIpForwardTable2", {QString::number(family)}))
         return fail;
-    if (!table || (family != AF_UNSPEC && family != AF_INET && family != AF_INET6))
+    if (!table || !knownFamily(family))
         return ERROR_INVALID_PARAMETER;
     Machine& m = machine();
     std::lock_guard<std::mutex> lock(m.mutex);
@@ -346,18 +360,12 @@ Status GetIpInterfaceEntry(MIB_IPINTERFACE_ROW* row)
         return ERROR_INVALID_PARAMETER;
     Machine& m = machine();
     std::lock_guard<std::mutex> lock(m.mutex);
-    for (const auto& itf : m.interfaces) {
-        const bool match = row->InterfaceLuid.Value != 0 ? itf.luid == row->InterfaceLuid
-                                                         : itf.index == row->InterfaceIndex;
-        if (!match)
-            continue;
-        const auto& f = row->Family == AF_INET ? itf.ipv4 : itf.ipv6;
-        if (!f)
-            return ERROR_NOT_FOUND;
-        *row = ipRow(itf, row->Family, *f);
-        return NO_ERROR;
-    }
-    return ERROR_NOT_FOUND;
+    const SimNetworkInterface* itf = findEntryInterface(m, *row);
+    const auto* f = !itf ? nullptr : row->Family == AF_INET ? &itf->ipv4 : &itf->ipv6;
+    if (!f || !*f)
+        return ERROR_NOT_FOUND;
+    *row = ipRow(*itf, row->Family, **f);
+    return NO_ERROR;
 }
 
 Status SetIpInterfaceEntry(const MIB_IPINTERFACE_ROW& row)
@@ -374,11 +382,7 @@ Status SetIpInterfaceEntry(const MIB_IPINTERFACE_ROW& row)
     MIB_IPINTERFACE_ROW changed;
     {
         std::lock_guard<std::mutex> lock(m.mutex);
-        SimNetworkInterface* itf = nullptr;
-        for (auto& candidate : m.interfaces)
-            if (row.InterfaceLuid.Value != 0 ? candidate.luid == row.InterfaceLuid
-                                             : candidate.index == row.InterfaceIndex)
-                itf = &candidate;
+        SimNetworkInterface* itf = findEntryInterface(m, row);
         if (!itf)
             return ERROR_NOT_FOUND;
         auto& f = row.Family == AF_INET ? itf->ipv4 : itf->ipv6;
@@ -434,7 +438,7 @@ Status GetAdaptersAddresses(ADDRESS_FAMILY family, std::uint32_t flags, void* re
                                            {QString::number(family), QStringLiteral("0x%1").arg(flags, 0, 16),
                                             QString::number(sizePointer ? *sizePointer : 0)}))
         return fail;
-    if (reserved || !sizePointer || (family != AF_UNSPEC && family != AF_INET && family != AF_INET6))
+    if (reserved || !sizePointer || !knownFamily(family))
         return ERROR_INVALID_PARAMETER;
     if (*sizePointer != 0 && !adapterAddresses)
         return ERROR_INVALID_PARAMETER;
