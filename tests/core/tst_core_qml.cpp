@@ -4,6 +4,7 @@
 #include "qmltypes.h"
 #include "settingscipher.h"
 #include "testenv.h"
+#include "uitest.h"
 #include "win/winappcore.h"
 
 #include <QQmlApplicationEngine>
@@ -26,6 +27,8 @@ private slots:
     void initTestCase()
     {
         registerQmlTypes();
+        // main registers the QML singletons of the pages (Notifier, FontHelper, Constants).
+        zvtest::registerQmlSingletons();
         QVERIFY(SettingsCipher::initCrypto());
     }
     void init()

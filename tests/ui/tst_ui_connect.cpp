@@ -1,0 +1,207 @@
+// The real main window with the real account, catalogue and connection controllers, against
+// the fake backend and a real openvpn server on 127.0.0.1.
+#include "appsettings.h"
+#include "ovpntestserver.h"
+#include "uicontrollers.h"
+#include "uitest.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTranslator>
+#include <memory>
+
+using namespace zvtest;
+
+static const bool s_noHighDpi = (QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling), true);
+
+class TstUiConnect : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_serverDir;
+    std::unique_ptr<OvpnTestServer> m_server;
+    std::unique_ptr<UiTestEnv> m_env;
+    QmlWarningGuard* m_guard = nullptr;
+    QTranslator m_translator;
+
+    // Signed in with the demo code, the Connect page shown with the last-used server.
+    QQuickWindow* openConnectPage(QQmlApplicationEngine& engine, UiControllers& c)
+    {
+        AppSettings::instance()->setLastUsedServerId(101);
+        c.selectLastUsedServerWhenLoaded();
+        QQuickWindow* w = loadMainWindow(engine, c);
+        if (!w || !QTest::qWaitFor([w] { return findItem(w, "main_Connect"); }, 30000) || !settle(w))
+            return nullptr;
+        QQuickItem* button = findItem(w, "bigButton");
+        if (!QTest::qWaitFor([button] { return !button->property("blocked").toBool(); }, 10000))
+            return nullptr;
+        return w;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_server.reset(new OvpnTestServer(m_serverDir.path()));
+        QString error;
+        QVERIFY2(m_server->start(OvpnTestServer::Both, &error), qPrintable(error));
+        // main loads the English plural forms on an English system.
+        QVERIFY(m_translator.load(":/translations/zentrava_en.qm"));
+        QCoreApplication::installTranslator(&m_translator);
+        registerUiTypes();
+    }
+    void cleanupTestCase() { m_server.reset(); }
+
+    void init()
+    {
+        m_env.reset(new UiTestEnv(m_server->tcpPort(), m_server->udpPort(), m_server->clientConfig()));
+        QVERIFY(m_env->started);
+        m_guard = new QmlWarningGuard;
+    }
+    void cleanup()
+    {
+        const QStringList w = m_guard->warnings();
+        delete m_guard;
+        m_guard = nullptr;
+        m_env.reset();
+        QVERIFY2(w.isEmpty(), qPrintable(w.join('\n')));
+    }
+
+    // No stored code: the onboarding after the loading page, then the sign-in (Activate) page.
+    void onboardingToSignIn()
+    {
+        UiControllers c;
+        QQmlApplicationEngine engine;
+        QQuickWindow* w = loadMainWindow(engine, c);
+        QVERIFY(w);
+        QCOMPARE(w->size(), QSize(291, 476));
+        QVERIFY(findItem(w, "main_LoadingPage"));
+        savePage(w, "real-loading");
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(w, "main_Onboarding"), 6000);
+        QVERIFY(settle(w));
+        QCOMPARE(textOf(w, "contentText"), QString("Secure connection"));
+        savePage(w, "real-onboarding");
+        QVERIFY(clickItem(findItem(w, "leftButton")));  // Skip
+        QTRY_VERIFY(findItem(w, "main_Activate"));
+        QVERIFY(settle(w));
+        QCOMPARE(findItem(w, "bigButton")->property("text").toString(), QString("Activate"));
+        QTRY_COMPARE(textOf(w, "remainLine"), QString("activation code is not entered"));
+        QTRY_COMPARE(textOf(w, "ipLine"), QString("Germany: 203.0.113.7"));
+        savePage(w, "real-activate");
+    }
+
+    // A stored, valid code: the Connect page with the selected server; the big button connects
+    // through the real openvpn and disconnects on the second click. The parameters drawer shows
+    // the traffic in megabytes.
+    void connectAndDisconnect()
+    {
+        UiTestEnv::storeSignedIn("ZV-DEMO-2026");
+        UiControllers c;
+        QQmlApplicationEngine engine;
+        QQuickWindow* w = openConnectPage(engine, c);
+        QVERIFY(w);
+        QCOMPARE(textOf(w, "selectedServerValue"), QString("Frankfurt"));
+        QQuickItem* button = findItem(w, "bigButton");
+        QCOMPARE(button->property("text").toString(), QString("Connect"));
+        QCOMPARE(textOf(w, "contentText"), QString("Just connect to uncensored and secure internet"));
+        QTRY_VERIFY(textOf(w, "remainLine").startsWith("Remain 30 days"));
+        savePage(w, "real-connect");
+
+        QVERIFY(clickItem(button));
+        QTRY_COMPARE(button->property("text").toString(), QString::fromUtf8("Canсel"));
+        QCOMPARE(c.connection.status(), ConnectionController::Connecting);
+        QCOMPARE(textOf(w, "contentText"), QString("Create a secure connection to the VPN server"));
+        savePage(w, "real-connecting");
+        QTRY_VERIFY_WITH_TIMEOUT(c.connection.status() == ConnectionController::Connected, 30000);
+        QTRY_COMPARE(button->property("text").toString(), QString("Disconnect"));
+        QCOMPARE(textOf(w, "contentText"), QString("Your connection is completely anonymous and secure"));
+        QTRY_VERIFY(textOf(w, "connectedTime").startsWith("00:00:0"));
+        savePage(w, "real-connected");
+
+        // Parameters: counters are "Unknown" until the first count, then megabytes.
+        QVERIFY(clickItem(findItem(w, "infoButton")));
+        QTRY_VERIFY(findItem(w, "paramsGrid"));
+        QCOMPARE(textOf(w, "param_1"), QString("Germany"));
+        QCOMPARE(textOf(w, "param_2"), QString("Frankfurt"));
+        QTRY_VERIFY_WITH_TIMEOUT(!c.connection.bytesInOut().isEmpty(), 15000);
+        const QVariantList bytes = c.connection.bytesInOut();
+        const QRegularExpression mb("^\\d+\\.\\d mb$");
+        for (int i : {0, 1}) {
+            const QString text = textOf(w, QString("param_%1").arg(i + 3));
+            if (bytes[i].toDouble() > 0) {
+                QVERIFY2(mb.match(text).hasMatch(), qPrintable(text));
+                QCOMPARE(text, QString::number(bytes[i].toDouble() / 10, 'f', 1) + " mb");
+            } else {
+                QCOMPARE(text, QString("Unknown"));
+            }
+        }
+        QTest::qWait(400);
+        savePage(w, "real-parameters");
+        QVERIFY(clickItem(findItem(w, "backArrow")));
+        QTRY_VERIFY(!findItem(w, "paramsGrid"));
+
+        QVERIFY(clickItem(button));
+        QTRY_VERIFY_WITH_TIMEOUT(c.connection.status() == ConnectionController::Disconnected, 15000);
+        QTRY_COMPARE(button->property("text").toString(), QString("Connect"));
+        QCOMPARE(textOf(w, "connectedTime"), QString("VPN not connected"));
+        savePage(w, "real-disconnected");
+    }
+
+    void passwordDialog_data()
+    {
+        QTest::addColumn<bool>("cancelWaiting");
+        QTest::newRow("answer awaited") << false;
+        QTest::newRow("progress cancelled") << true;
+    }
+
+    // PPTP without a stored password asks for one; the accepted password goes to the backend and
+    // the connection starts after its answer, unless the user cancelled the wait.
+    void passwordDialog()
+    {
+        QFETCH(bool, cancelWaiting);
+        UiTestEnv::storeSignedIn("ZV-DEMO-2026");
+        AppSettings::instance()->setPptpPwd(QString());
+        FakeFault slow;
+        slow.kind = FakeFault::Delay;
+        slow.delayMs = 1500;
+        m_env->backend.setFault("/api/setpass.php", slow);
+        UiControllers c;
+        c.connection.setCurrentConType(ConnectionController::PPTP);
+        QQmlApplicationEngine engine;
+        QQuickWindow* w = openConnectPage(engine, c);
+        QVERIFY(w);
+        QVERIFY(clickItem(findItem(w, "bigButton")));
+        QTRY_VERIFY(findItem(w, "dialogField"));
+        QCOMPARE(textOf(w, "dialogTitle"), QString("Password for L2TP/PPTP"));
+        QCOMPARE(textOf(w, "dialogComment"), QString("Create password for L2TP/PPTP connection"));
+        QCOMPARE(c.connection.status(), ConnectionController::Disconnected);
+        typeInto(findItem(w, "dialogField"), "newpass_1");
+        QTest::qWait(200);
+        savePage(w, "real-password");
+        QVERIFY(clickItem(findItem(w, "dialogAccept")));
+        QTRY_VERIFY(findItem(w, "progressCancel"));
+        QSignalSpy answered(c.settings.get(), &SettingsController::rpwdChanged);
+        // PPTP cannot dial on this host; what counts is whether an attempt starts at all.
+        bool attempted = false;
+        connect(&c.connection, &ConnectionController::statusChanged, this, [&] {
+            attempted = attempted || c.connection.status() == ConnectionController::Connecting;
+        });
+        if (cancelWaiting) {
+            QTest::qWait(200);
+            QVERIFY(clickItem(findItem(w, "progressCancel")));
+        }
+        QVERIFY(answered.wait(10000));
+        QCOMPARE(answered.first().first().toBool(), true);
+        QCOMPARE(m_env->backend.countTo("/api/setpass.php"), 1);
+        QTest::qWait(300);
+        QCOMPARE(attempted, !cancelWaiting);
+        c.connection.disconnect();
+        QTRY_VERIFY_WITH_TIMEOUT(c.connection.status() == ConnectionController::Disconnected, 15000);
+    }
+};
+
+QTEST_MAIN(TstUiConnect)
+#include "tst_ui_connect.moc"
