@@ -12,6 +12,7 @@
 #include "settingscipher.h"
 #include "simnetwork.h"
 #include "testenv.h"
+#include "uicontrollers.h"
 #include "vpnserver.h"
 #include "win/winappcore.h"
 
@@ -28,28 +29,8 @@ using namespace zvtest;
 namespace {
 
 const QString kDemoCode = QStringLiteral("ZV-DEMO-2026");
-const QString kServerName = QStringLiteral("Germany, Local");
-constexpr int kServerId = 77;
-
-// One server whose OpenVPN services are the local openvpn server.
-QByteArray serverList(quint16 tcpPort, quint16 udpPort)
-{
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<servers><server>"
-                          "<id>%1</id><country_code>DE</country_code>"
-                          "<name_en>%2</name_en><name_ru>Германия, Local</name_ru>"
-                          "<lan_ip>10.8.0.1</lan_ip><random_priority>1</random_priority>"
-                          "<public_ips><ip>127.0.0.1</ip></public_ips><services>"
-                          "<ovpn_tcp><ip>127.0.0.1</ip><vpn_subnet>10.8.0.0</vpn_subnet>"
-                          "<service_id>1</service_id><port>%3</port></ovpn_tcp>"
-                          "<ovpn_udp><ip>127.0.0.1</ip><vpn_subnet>10.8.1.0</vpn_subnet>"
-                          "<service_id>2</service_id><port>%4</port></ovpn_udp>"
-                          "</services></server></servers>\n")
-        .arg(kServerId)
-        .arg(kServerName)
-        .arg(tcpPort)
-        .arg(udpPort)
-        .toUtf8();
-}
+const QString kServerName = QString::fromLatin1(kUiServerName);
+constexpr int kServerId = 101; // the one server of oneServerList
 
 } // namespace
 
@@ -102,7 +83,7 @@ private slots:
         QVERIFY2(!archive.isEmpty(), qPrintable(error));
         m_backend = std::make_unique<FakeBackend>();
         m_backend->setConfigArchive(archive);
-        FakeAnswer list = FakeAnswer::text(serverList(m_server->tcpPort(), m_server->udpPort()));
+        FakeAnswer list = FakeAnswer::text(oneServerList(m_server->tcpPort(), m_server->udpPort()));
         list.contentType = "text/xml";
         m_backend->setAnswer(QStringLiteral("/api/serverlist.php"), list);
         QVERIFY(m_backend->start());
