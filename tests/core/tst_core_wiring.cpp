@@ -2,10 +2,10 @@
 #include "appsettings.h"
 #include "fakebackend.h"
 #include "qmltypes.h"
+#include "recordingcore.h"
 #include "settingscipher.h"
 #include "settingscontroller.h"
 #include "testenv.h"
-#include "win/winappcore.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -18,17 +18,7 @@ namespace {
 
 const QString kDemoCode = QStringLiteral("ZV-DEMO-2026");
 
-class RecordingCore : public WinAppCore
-{
-public:
-    void applyFirewall(const FirewallParams& params) override
-    {
-        ++applies;
-        last = params;
-    }
-    int applies = 0;
-    FirewallParams last;
-};
+using zvtest::RecordingCore;
 
 } // namespace
 

@@ -43,7 +43,6 @@ class TestE2eConnect : public QObject
     std::unique_ptr<TestWorkDir> m_dir;
     std::unique_ptr<FakeBackend> m_backend;
     std::unique_ptr<FakeInTunnelApi> m_tunnel;
-    int m_tcpListens = 0;
 
     static bool tracesOf(const QString& secret)
     {
@@ -66,7 +65,6 @@ private slots:
 
     void init()
     {
-        m_tcpListens = m_server->listenCount(OvpnTestServer::Tcp);
         m_dir = std::make_unique<TestWorkDir>();
         winapi::sim::resetMachine();
         winapi::sim::addNetworkInterface(simEthernet(3));
@@ -100,9 +98,9 @@ private slots:
 
     void cleanup()
     {
-        // The server instance listens anew only a moment after its client left; the product's
-        // configuration gives up on the first refused connection.
-        QTRY_VERIFY_WITH_TIMEOUT(m_server->listenCount(OvpnTestServer::Tcp) > m_tcpListens, 20000);
+        // The product's configuration gives up on the first refused connection, and the server
+        // instance listens anew only a moment after its client left.
+        QVERIFY(m_server->waitReady(OvpnTestServer::Tcp));
         m_tunnel.reset();
         m_backend.reset();
         m_dir.reset();
