@@ -46,12 +46,17 @@ struct UiTestEnv
     static void storeSignedIn(const QString& code);
 };
 
-// Registers what the pages import: the QML singletons of main, AppSettings, the creatable
+// Installs the English translation (as main does on an English system) and registers what the
+// pages import: the QML singletons of main, AppSettings, the creatable
 // controller types for their enums, and the AppCore stand-in. Call once per test program.
 void registerUiTypes();
 
 // Loads qrc:/qml/main.qml with the controllers and waits for the window.
 QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, UiControllers& controllers);
+
+// Signed in (UiTestEnv::storeSignedIn before the controllers were made): loads the main window
+// with server 101 as the last-used one and waits for the Connect page.
+QQuickWindow* openConnectPage(QQmlApplicationEngine& engine, UiControllers& controllers);
 
 // Waits until the main page stack has finished its transition (clicks land where they aim).
 bool settle(QQuickWindow* window);

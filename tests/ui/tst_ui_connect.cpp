@@ -11,7 +11,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTranslator>
 #include <memory>
 
 using namespace zvtest;
@@ -26,18 +25,13 @@ class TstUiConnect : public QObject
     std::unique_ptr<OvpnTestServer> m_server;
     std::unique_ptr<UiTestEnv> m_env;
     QmlWarningGuard* m_guard = nullptr;
-    QTranslator m_translator;
 
-    // Signed in with the demo code, the Connect page shown with the last-used server.
-    QQuickWindow* openConnectPage(QQmlApplicationEngine& engine, UiControllers& c)
+    // The Connect page once its button is no longer blocked.
+    QQuickWindow* openReadyConnectPage(QQmlApplicationEngine& engine, UiControllers& c)
     {
-        AppSettings::instance()->setLastUsedServerId(101);
-        c.selectLastUsedServerWhenLoaded();
-        QQuickWindow* w = loadMainWindow(engine, c);
-        if (!w || !QTest::qWaitFor([w] { return findItem(w, "main_Connect"); }, 30000) || !settle(w))
-            return nullptr;
-        QQuickItem* button = findItem(w, "bigButton");
-        if (!QTest::qWaitFor([button] { return !button->property("blocked").toBool(); }, 10000))
+        QQuickWindow* w = zvtest::openConnectPage(engine, c);
+        QQuickItem* button = w ? findItem(w, "bigButton") : nullptr;
+        if (!button || !QTest::qWaitFor([button] { return !button->property("blocked").toBool(); }, 10000))
             return nullptr;
         return w;
     }
@@ -48,9 +42,6 @@ private slots:
         m_server.reset(new OvpnTestServer(m_serverDir.path()));
         QString error;
         QVERIFY2(m_server->start(OvpnTestServer::Both, &error), qPrintable(error));
-        // main loads the English plural forms on an English system.
-        QVERIFY(m_translator.load(":/translations/zentrava_en.qm"));
-        QCoreApplication::installTranslator(&m_translator);
         registerUiTypes();
     }
     void cleanupTestCase() { m_server.reset(); }
@@ -101,7 +92,7 @@ private slots:
         UiTestEnv::storeSignedIn("ZV-DEMO-2026");
         UiControllers c;
         QQmlApplicationEngine engine;
-        QQuickWindow* w = openConnectPage(engine, c);
+        QQuickWindow* w = openReadyConnectPage(engine, c);
         QVERIFY(w);
         QCOMPARE(textOf(w, "selectedServerValue"), QString("Frankfurt"));
         QQuickItem* button = findItem(w, "bigButton");
@@ -171,7 +162,7 @@ private slots:
         UiControllers c;
         c.connection.setCurrentConType(ConnectionController::PPTP);
         QQmlApplicationEngine engine;
-        QQuickWindow* w = openConnectPage(engine, c);
+        QQuickWindow* w = openReadyConnectPage(engine, c);
         QVERIFY(w);
         QVERIFY(clickItem(findItem(w, "bigButton")));
         QTRY_VERIFY(findItem(w, "dialogField"));

@@ -12,7 +12,6 @@
 #include <QQmlComponent>
 #include <QQuickWindow>
 #include <QTest>
-#include <QTranslator>
 #include <memory>
 
 using namespace zvtest;
@@ -41,26 +40,9 @@ class TstUiPages : public QObject
 
     std::unique_ptr<UiTestEnv> m_env;
     QmlWarningGuard* m_guard = nullptr;
-    QTranslator m_translator;
-
-    // Call after UiTestEnv::storeSignedIn and before the controllers are made.
-    QQuickWindow* openConnectPage(QQmlApplicationEngine& engine, UiControllers& c)
-    {
-        AppSettings::instance()->setLastUsedServerId(101);
-        c.selectLastUsedServerWhenLoaded();
-        QQuickWindow* w = loadMainWindow(engine, c);
-        if (!w || !QTest::qWaitFor([w] { return findItem(w, "main_Connect"); }, 30000) || !settle(w))
-            return nullptr;
-        return w;
-    }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_translator.load(":/translations/zentrava_en.qm"));
-        QCoreApplication::installTranslator(&m_translator);
-        registerUiTypes();
-    }
+    void initTestCase() { registerUiTypes(); }
 
     void init()
     {
