@@ -45,6 +45,21 @@ void UiTestEnv::storeSignedIn(const QString& code)
     QSettings(AppSettings::defaultFileName(), QSettings::IniFormat).setValue("isLogin", true);
 }
 
+bool UiTestFixture::begin(quint16 tcpPort, quint16 udpPort, const QString& clientConfig)
+{
+    m_env.reset(new UiTestEnv(tcpPort, udpPort, clientConfig));
+    m_guard.reset(new QmlWarningGuard);
+    return m_env->started;
+}
+
+QStringList UiTestFixture::end()
+{
+    const QStringList warnings = m_guard ? m_guard->warnings() : QStringList();
+    m_guard.reset();
+    m_env.reset();
+    return warnings;
+}
+
 UiControllers::UiControllers()
 {
     SettingsController::Links links;

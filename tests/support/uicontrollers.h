@@ -2,6 +2,7 @@
 #include "fakebackend.h"
 #include "ovpntestsetup.h"
 #include "testenv.h"
+#include "uitest.h"
 #include "connectioncontroller.h"
 #include "openvpn/configsmanager.h"
 #include "serverscontroller.h"
@@ -44,6 +45,19 @@ struct UiTestEnv
     bool started = false;
     // Stores a code as signed in, the way a previous run leaves the settings file.
     static void storeSignedIn(const QString& code);
+};
+
+// Per test: the environment above and the warning guard; end() hands back the warnings seen.
+class UiTestFixture
+{
+public:
+    bool begin(quint16 tcpPort, quint16 udpPort, const QString& clientConfig);
+    QStringList end();
+    UiTestEnv& env() { return *m_env; }
+
+private:
+    std::unique_ptr<UiTestEnv> m_env;
+    std::unique_ptr<QmlWarningGuard> m_guard;
 };
 
 // Installs the English translation (as main does on an English system) and registers what the

@@ -23,8 +23,7 @@ class TstUiConnect : public QObject
 
     QTemporaryDir m_serverDir;
     std::unique_ptr<OvpnTestServer> m_server;
-    std::unique_ptr<UiTestEnv> m_env;
-    QmlWarningGuard* m_guard = nullptr;
+    UiTestFixture m_fx;
 
     // The Connect page once its button is no longer blocked.
     QQuickWindow* openReadyConnectPage(QQmlApplicationEngine& engine, UiControllers& c)
@@ -46,18 +45,10 @@ private slots:
     }
     void cleanupTestCase() { m_server.reset(); }
 
-    void init()
-    {
-        m_env.reset(new UiTestEnv(m_server->tcpPort(), m_server->udpPort(), m_server->clientConfig()));
-        QVERIFY(m_env->started);
-        m_guard = new QmlWarningGuard;
-    }
+    void init() { QVERIFY(m_fx.begin(m_server->tcpPort(), m_server->udpPort(), m_server->clientConfig())); }
     void cleanup()
     {
-        const QStringList w = m_guard->warnings();
-        delete m_guard;
-        m_guard = nullptr;
-        m_env.reset();
+        const QStringList w = m_fx.end();
         QVERIFY2(w.isEmpty(), qPrintable(w.join('\n')));
     }
 
@@ -158,7 +149,7 @@ private slots:
         FakeFault slow;
         slow.kind = FakeFault::Delay;
         slow.delayMs = 1500;
-        m_env->backend.setFault("/api/setpass.php", slow);
+        m_fx.env().backend.setFault("/api/setpass.php", slow);
         UiControllers c;
         c.connection.setCurrentConType(ConnectionController::PPTP);
         QQmlApplicationEngine engine;
@@ -186,7 +177,7 @@ private slots:
         }
         QVERIFY(answered.wait(10000));
         QCOMPARE(answered.first().first().toBool(), true);
-        QCOMPARE(m_env->backend.countTo("/api/setpass.php"), 1);
+        QCOMPARE(m_fx.env().backend.countTo("/api/setpass.php"), 1);
         QTest::qWait(300);
         QCOMPARE(attempted, !cancelWaiting);
         c.connection.disconnect();

@@ -38,24 +38,15 @@ class TstUiPages : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<UiTestEnv> m_env;
-    QmlWarningGuard* m_guard = nullptr;
+    UiTestFixture m_fx;
 
 private slots:
     void initTestCase() { registerUiTypes(); }
 
-    void init()
-    {
-        m_env.reset(new UiTestEnv(kNoPort, kNoPort, "client\r\n"));
-        QVERIFY(m_env->started);
-        m_guard = new QmlWarningGuard;
-    }
+    void init() { QVERIFY(m_fx.begin(kNoPort, kNoPort, "client\r\n")); }
     void cleanup()
     {
-        const QStringList w = m_guard->warnings();
-        delete m_guard;
-        m_guard = nullptr;
-        m_env.reset();
+        const QStringList w = m_fx.end();
         QVERIFY2(w.isEmpty(), qPrintable(w.join('\n')));
     }
 
@@ -181,7 +172,7 @@ private slots:
         FakeFault broken;
         broken.kind = FakeFault::Status;
         broken.status = 500;
-        m_env->backend.setFault("/api/vpn_get_config.php", broken);
+        m_fx.env().backend.setFault("/api/vpn_get_config.php", broken);
         UiControllers c;
         QQmlApplicationEngine engine;
         QQuickWindow* w = loadMainWindow(engine, c);
