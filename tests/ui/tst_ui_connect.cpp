@@ -122,6 +122,15 @@ private slots:
         }
         QTest::qWait(400);
         savePage(w, "real-parameters");
+        // The address list waits for the in-tunnel authorisation; its text is the English one.
+        QVERIFY(clickItem(findItem(w, "paramsAction_3")));
+        QTRY_COMPARE(textOf(w, "ipListWaiting"),
+                     QString("Synchronization is required to access this function. It will take no more than a minute."));
+        QTRY_VERIFY(!findItem(w, "paramsGrid"));
+        savePage(w, "real-iplist");
+        QVERIFY(clickItem(findItem(w, "backArrow")));
+        QTRY_VERIFY(findItem(w, "paramsGrid"));
+        QTest::qWait(400);
         QVERIFY(clickItem(findItem(w, "backArrow")));
         QTRY_VERIFY(!findItem(w, "paramsGrid"));
 
