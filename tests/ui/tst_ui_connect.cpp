@@ -192,6 +192,30 @@ private slots:
         c.connection.disconnect();
         QTRY_VERIFY_WITH_TIMEOUT(c.connection.status() == ConnectionController::Disconnected, 15000);
     }
+
+    // Connecting on "Optimal" first resets the autostart server to the optimal one.
+    void connectOnOptimal()
+    {
+        UiTestEnv::storeSignedIn("ZV-DEMO-2026");
+        AppSettings* settings = AppSettings::instance();
+        UiControllers c;
+        QQmlApplicationEngine engine;
+        QQuickWindow* w = openReadyConnectPage(engine, c);
+        QVERIFY(w);
+        c.servers.countrySelected();
+        QCOMPARE(c.servers.state(), ServersController::Optimal);
+        QCOMPARE(textOf(w, "selectedServerValue"), QString("Optimal"));
+        settings->setStartServerByName("Germany");
+        settings->setStartServerID(101);
+        QVERIFY(clickItem(findItem(w, "bigButton")));
+        QTRY_COMPARE(c.connection.status(), ConnectionController::Connecting);
+        QCOMPARE(settings->startServerID(), -1);
+        QCOMPARE(settings->startServerByName(), QString());
+        QVERIFY(c.servers.currentServer());
+        QTRY_VERIFY_WITH_TIMEOUT(c.connection.status() == ConnectionController::Connected, 30000);
+        QVERIFY(clickItem(findItem(w, "bigButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(c.connection.status() == ConnectionController::Disconnected, 15000);
+    }
 };
 
 QTEST_MAIN(TstUiConnect)

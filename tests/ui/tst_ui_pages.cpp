@@ -256,6 +256,25 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(clock.get(), "format", Q_RETURN_ARG(QVariant, text), Q_ARG(QVariant, seconds)));
         QCOMPARE(text.toString(), expected);
     }
+
+    // Disconnected, with "Show optimal server on status bar" on, the status line alternates every
+    // 3 seconds between the time text and the server; with it off it keeps the time text.
+    void statusLineAlternates()
+    {
+        UiTestEnv::storeSignedIn("ZV-DEMO-2026");
+        UiControllers c;
+        QQmlApplicationEngine engine;
+        QQuickWindow* w = openConnectPage(engine, c);
+        QVERIFY(w);
+        QTRY_COMPARE(textOf(w, "selectedServerValue"), QString("Frankfurt"));
+        QCOMPARE(textOf(w, "connectedTime"), QString("VPN not connected"));
+        QTest::qWait(3300);
+        QCOMPARE(textOf(w, "connectedTime"), QString("VPN not connected"));
+        AppSettings::instance()->setShowOptimalServer(true);
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(w, "connectedTime"), QString("Optimal server: Germany Frankfurt"), 4000);
+        savePage(w, "connect-optimal-line");
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(w, "connectedTime"), QString("VPN not connected"), 4000);
+    }
 };
 
 QTEST_MAIN(TstUiPages)
