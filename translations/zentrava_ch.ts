@@ -112,67 +112,67 @@
     <context>
         <name>BigButton</name>
         <message>
-            <location filename="../qml/components/footers/BigButton.qml" line="16" />
+            <location filename="../qml/components/footers/BigButton.qml" line="17" />
             <source>Connect</source>
             <translation>Connect</translation>
         </message>
         <message>
-            <location filename="../qml/components/footers/BigButton.qml" line="16" />
+            <location filename="../qml/components/footers/BigButton.qml" line="17" />
             <source>Activate</source>
             <translation>Activate</translation>
         </message>
         <message>
-            <location filename="../qml/components/footers/BigButton.qml" line="16" />
+            <location filename="../qml/components/footers/BigButton.qml" line="17" />
             <source>Recover code</source>
             <translation>Recover code</translation>
         </message>
         <message>
-            <location filename="../qml/components/footers/BigButton.qml" line="17" />
+            <location filename="../qml/components/footers/BigButton.qml" line="18" />
             <source>I have code alredy</source>
             <translation>I have code alredy</translation>
         </message>
         <message>
-            <location filename="../qml/components/footers/BigButton.qml" line="17" />
+            <location filename="../qml/components/footers/BigButton.qml" line="18" />
             <source>Purchase</source>
             <translation>Purchase</translation>
         </message>
         <message>
-            <location filename="../qml/components/footers/BigButton.qml" line="17" />
+            <location filename="../qml/components/footers/BigButton.qml" line="18" />
             <source>Order test code</source>
             <translation>Order test code</translation>
         </message>
         <message>
-            <location filename="../qml/components/footers/BigButton.qml" line="18" />
+            <location filename="../qml/components/footers/BigButton.qml" line="19" />
             <source>Connecting</source>
             <translation>Connecting</translation>
         </message>
         <message>
-            <location filename="../qml/components/footers/BigButton.qml" line="18" />
+            <location filename="../qml/components/footers/BigButton.qml" line="19" />
             <source>Disconnect</source>
             <translation>Disconnect</translation>
         </message>
         <message>
-            <location filename="../qml/components/footers/BigButton.qml" line="18" />
+            <location filename="../qml/components/footers/BigButton.qml" line="19" />
             <source>Reconnecting</source>
             <translation>Reconnecting</translation>
         </message>
         <message>
-            <location filename="../qml/components/footers/BigButton.qml" line="19" />
+            <location filename="../qml/components/footers/BigButton.qml" line="20" />
             <source>Canсel</source>
             <translation>Canсel</translation>
         </message>
         <message>
-            <location filename="../qml/components/footers/BigButton.qml" line="19" />
+            <location filename="../qml/components/footers/BigButton.qml" line="20" />
             <source>Start test</source>
             <translation>Start test</translation>
         </message>
         <message>
-            <location filename="../qml/components/footers/BigButton.qml" line="19" />
+            <location filename="../qml/components/footers/BigButton.qml" line="20" />
             <source>Continue test</source>
             <translation>Continue test</translation>
         </message>
         <message>
-            <location filename="../qml/components/footers/BigButton.qml" line="19" />
+            <location filename="../qml/components/footers/BigButton.qml" line="20" />
             <source>Stop test</source>
             <translation>Stop test</translation>
         </message>
@@ -209,6 +209,17 @@
         </message>
     </context>
     <context>
+        <name>CountriesDelegate</name>
+        <message numerus="yes">
+            <source>%n server(s)</source>
+            <translation>
+                <numerusform>%n server(s)</numerusform>
+                <numerusform>%n server(s)</numerusform>
+                <numerusform>%n server(s)</numerusform>
+            </translation>
+        </message>
+    </context>
+    <context>
         <name>CrashWindow</name>
         <message>
             <location filename="../qml/CrashWindow.qml" line="4" />
@@ -222,6 +233,17 @@
         </message>
     </context>
     <context>
+        <name>DialogCodeSelect</name>
+        <message numerus="yes">
+            <source>%n day(s)</source>
+            <translation>
+                <numerusform>%n day(s)</numerusform>
+                <numerusform>%n day(s)</numerusform>
+                <numerusform>%n day(s)</numerusform>
+            </translation>
+        </message>
+    </context>
+    <context>
         <name>DialogInput</name>
         <message>
             <location filename="../qml/pages/settings/popups/DialogInput.qml" line="14" />
@@ -232,6 +254,17 @@
             <location filename="../qml/pages/settings/popups/DialogInput.qml" line="15" />
             <source>Cancel</source>
             <translation>Cancel</translation>
+        </message>
+    </context>
+    <context>
+        <name>DialogRestoreCode</name>
+        <message numerus="yes">
+            <source>%n day(s)</source>
+            <translation>
+                <numerusform>%n day(s)</numerusform>
+                <numerusform>%n day(s)</numerusform>
+                <numerusform>%n day(s)</numerusform>
+            </translation>
         </message>
     </context>
     <context>
@@ -306,12 +339,12 @@
     <context>
         <name>IPList</name>
         <message>
-            <location filename="../qml/components/IPList.qml" line="43" />
+            <location filename="../qml/components/IPList.qml" line="44" />
             <source>Ожидается синхронизация для доступа к этой функции. Это займёт не больше минуты.</source>
             <translation>Ожидается синхронизация для доступа к этой функции. Это займёт не больше минуты.</translation>
         </message>
         <message>
-            <location filename="../qml/components/IPList.qml" line="112" />
+            <location filename="../qml/components/IPList.qml" line="113" />
             <source>Please wait...</source>
             <translation>Please wait...</translation>
         </message>
@@ -459,6 +492,17 @@ The server list could not be loaded. Check your internet connection or proxy set
         </message>
     </context>
     <context>
+        <name>OptimalServer</name>
+        <message numerus="yes">
+            <source>%n server(s)</source>
+            <translation>
+                <numerusform>%n server(s)</numerusform>
+                <numerusform>%n server(s)</numerusform>
+                <numerusform>%n server(s)</numerusform>
+            </translation>
+        </message>
+    </context>
+    <context>
         <name>Params</name>
         <message>
             <location filename="../qml/components/Params.qml" line="23" />
@@ -541,9 +585,28 @@ The server list could not be loaded. Check your internet connection or proxy set
             <translation>Select IP-address</translation>
         </message>
         <message>
-            <location filename="../qml/components/Params.qml" line="162" />
+            <location filename="../qml/components/Params.qml" line="163" />
             <source>IP address was copied to clipboard</source>
             <translation>IP address was copied to clipboard</translation>
+        </message>
+    </context>
+    <context>
+        <name>PaymentRate</name>
+        <message numerus="yes">
+            <source>per %n year(s)</source>
+            <translation>
+                <numerusform>per %n year(s)</numerusform>
+                <numerusform>per %n year(s)</numerusform>
+                <numerusform>per %n year(s)</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>per %n mounth(s)</source>
+            <translation>
+                <numerusform>per %n mounth(s)</numerusform>
+                <numerusform>per %n mounth(s)</numerusform>
+                <numerusform>per %n mounth(s)</numerusform>
+            </translation>
         </message>
     </context>
     <context>
@@ -685,22 +748,22 @@ The server list could not be loaded. Check your internet connection or proxy set
     <context>
         <name>main</name>
         <message>
-            <location filename="../qml/main.qml" line="100" />
+            <location filename="../qml/main.qml" line="102" />
             <source>Code %1 is expired</source>
             <translation>Code %1 is expired</translation>
         </message>
         <message>
-            <location filename="../qml/main.qml" line="101" />
+            <location filename="../qml/main.qml" line="103" />
             <source>Code is expired, renew it or buy new one</source>
             <translation>Code is expired, renew it or buy new one</translation>
         </message>
         <message>
-            <location filename="../qml/main.qml" line="102" />
+            <location filename="../qml/main.qml" line="104" />
             <source>OK</source>
             <translation>OK</translation>
         </message>
         <message>
-            <location filename="../qml/main.qml" line="118" />
+            <location filename="../qml/main.qml" line="120" />
             <source>Connected</source>
             <translation>Connected</translation>
         </message>
@@ -755,69 +818,6 @@ Switch to Auto mode?</source>
             <translation>Warning!
 L2TP connection failed. There may be a problem sending data to the server.
 Switch to Auto mode?</translation>
-        </message>
-    </context>
-    <context>
-        <name>CountriesDelegate</name>
-        <message numerus="yes">
-            <source>%n server(s)</source>
-            <translation>
-                <numerusform>%n server(s)</numerusform>
-                <numerusform>%n server(s)</numerusform>
-                <numerusform>%n server(s)</numerusform>
-            </translation>
-        </message>
-    </context>
-    <context>
-        <name>OptimalServer</name>
-        <message numerus="yes">
-            <source>%n server(s)</source>
-            <translation>
-                <numerusform>%n server(s)</numerusform>
-                <numerusform>%n server(s)</numerusform>
-                <numerusform>%n server(s)</numerusform>
-            </translation>
-        </message>
-    </context>
-    <context>
-        <name>PaymentRate</name>
-        <message numerus="yes">
-            <source>per %n year(s)</source>
-            <translation>
-                <numerusform>per %n year(s)</numerusform>
-                <numerusform>per %n year(s)</numerusform>
-                <numerusform>per %n year(s)</numerusform>
-            </translation>
-        </message>
-        <message numerus="yes">
-            <source>per %n mounth(s)</source>
-            <translation>
-                <numerusform>per %n mounth(s)</numerusform>
-                <numerusform>per %n mounth(s)</numerusform>
-                <numerusform>per %n mounth(s)</numerusform>
-            </translation>
-        </message>
-    </context>
-    <context>
-        <name>DialogCodeSelect</name>
-        <message numerus="yes">
-            <source>%n day(s)</source>
-            <translation>
-                <numerusform>%n day(s)</numerusform>
-                <numerusform>%n day(s)</numerusform>
-                <numerusform>%n day(s)</numerusform>
-            </translation>
-        </message>
-    </context>
-    <context>
-        <name>DialogRestoreCode</name>
-        <message numerus="yes">
-            <source>%n day(s)</source>
-            <translation>
-                <numerusform>%n day(s)</numerusform>
-                <numerusform>%n day(s)</numerusform>
-                <numerusform>%n day(s)</numerusform>
-            </translation>
         </message>
     </context>
 </TS>

@@ -112,67 +112,67 @@
     <context>
         <name>BigButton</name>
         <message>
-            <location filename="../qml/components/footers/BigButton.qml" line="16" />
+            <location filename="../qml/components/footers/BigButton.qml" line="17" />
             <source>Connect</source>
             <translation type="unfinished" />
         </message>
         <message>
-            <location filename="../qml/components/footers/BigButton.qml" line="16" />
+            <location filename="../qml/components/footers/BigButton.qml" line="17" />
             <source>Activate</source>
             <translation type="unfinished" />
         </message>
         <message>
-            <location filename="../qml/components/footers/BigButton.qml" line="16" />
+            <location filename="../qml/components/footers/BigButton.qml" line="17" />
             <source>Recover code</source>
             <translation type="unfinished" />
         </message>
         <message>
-            <location filename="../qml/components/footers/BigButton.qml" line="17" />
+            <location filename="../qml/components/footers/BigButton.qml" line="18" />
             <source>I have code alredy</source>
             <translation type="unfinished" />
         </message>
         <message>
-            <location filename="../qml/components/footers/BigButton.qml" line="17" />
+            <location filename="../qml/components/footers/BigButton.qml" line="18" />
             <source>Purchase</source>
             <translation type="unfinished" />
         </message>
         <message>
-            <location filename="../qml/components/footers/BigButton.qml" line="17" />
+            <location filename="../qml/components/footers/BigButton.qml" line="18" />
             <source>Order test code</source>
             <translation type="unfinished" />
         </message>
         <message>
-            <location filename="../qml/components/footers/BigButton.qml" line="18" />
+            <location filename="../qml/components/footers/BigButton.qml" line="19" />
             <source>Connecting</source>
             <translation type="unfinished" />
         </message>
         <message>
-            <location filename="../qml/components/footers/BigButton.qml" line="18" />
+            <location filename="../qml/components/footers/BigButton.qml" line="19" />
             <source>Disconnect</source>
             <translation type="unfinished" />
         </message>
         <message>
-            <location filename="../qml/components/footers/BigButton.qml" line="18" />
+            <location filename="../qml/components/footers/BigButton.qml" line="19" />
             <source>Reconnecting</source>
             <translation type="unfinished" />
         </message>
         <message>
-            <location filename="../qml/components/footers/BigButton.qml" line="19" />
+            <location filename="../qml/components/footers/BigButton.qml" line="20" />
             <source>Canсel</source>
             <translation type="unfinished" />
         </message>
         <message>
-            <location filename="../qml/components/footers/BigButton.qml" line="19" />
+            <location filename="../qml/components/footers/BigButton.qml" line="20" />
             <source>Start test</source>
             <translation type="unfinished" />
         </message>
         <message>
-            <location filename="../qml/components/footers/BigButton.qml" line="19" />
+            <location filename="../qml/components/footers/BigButton.qml" line="20" />
             <source>Continue test</source>
             <translation type="unfinished" />
         </message>
         <message>
-            <location filename="../qml/components/footers/BigButton.qml" line="19" />
+            <location filename="../qml/components/footers/BigButton.qml" line="20" />
             <source>Stop test</source>
             <translation type="unfinished" />
         </message>
@@ -209,6 +209,16 @@
         </message>
     </context>
     <context>
+        <name>CountriesDelegate</name>
+        <message numerus="yes">
+            <source>%n server(s)</source>
+            <translation>
+                <numerusform>%n server</numerusform>
+                <numerusform>%n servers</numerusform>
+            </translation>
+        </message>
+    </context>
+    <context>
         <name>CrashWindow</name>
         <message>
             <location filename="../qml/CrashWindow.qml" line="4" />
@@ -222,6 +232,16 @@
         </message>
     </context>
     <context>
+        <name>DialogCodeSelect</name>
+        <message numerus="yes">
+            <source>%n day(s)</source>
+            <translation>
+                <numerusform>%n day</numerusform>
+                <numerusform>%n days</numerusform>
+            </translation>
+        </message>
+    </context>
+    <context>
         <name>DialogInput</name>
         <message>
             <location filename="../qml/pages/settings/popups/DialogInput.qml" line="14" />
@@ -232,6 +252,16 @@
             <location filename="../qml/pages/settings/popups/DialogInput.qml" line="15" />
             <source>Cancel</source>
             <translation type="unfinished" />
+        </message>
+    </context>
+    <context>
+        <name>DialogRestoreCode</name>
+        <message numerus="yes">
+            <source>%n day(s)</source>
+            <translation>
+                <numerusform>%n day</numerusform>
+                <numerusform>%n days</numerusform>
+            </translation>
         </message>
     </context>
     <context>
@@ -306,12 +336,12 @@
     <context>
         <name>IPList</name>
         <message>
-            <location filename="../qml/components/IPList.qml" line="43" />
+            <location filename="../qml/components/IPList.qml" line="44" />
             <source>Ожидается синхронизация для доступа к этой функции. Это займёт не больше минуты.</source>
             <translation>Synchronization is required to access this function. It will take no more than a minute.</translation>
         </message>
         <message>
-            <location filename="../qml/components/IPList.qml" line="112" />
+            <location filename="../qml/components/IPList.qml" line="113" />
             <source>Please wait...</source>
             <translation type="unfinished" />
         </message>
@@ -458,6 +488,16 @@ The server list could not be loaded. Check your internet connection or proxy set
         </message>
     </context>
     <context>
+        <name>OptimalServer</name>
+        <message numerus="yes">
+            <source>%n server(s)</source>
+            <translation>
+                <numerusform>%n server</numerusform>
+                <numerusform>%n servers</numerusform>
+            </translation>
+        </message>
+    </context>
+    <context>
         <name>Params</name>
         <message>
             <location filename="../qml/components/Params.qml" line="23" />
@@ -540,9 +580,26 @@ The server list could not be loaded. Check your internet connection or proxy set
             <translation type="unfinished" />
         </message>
         <message>
-            <location filename="../qml/components/Params.qml" line="162" />
+            <location filename="../qml/components/Params.qml" line="163" />
             <source>IP address was copied to clipboard</source>
             <translation type="unfinished" />
+        </message>
+    </context>
+    <context>
+        <name>PaymentRate</name>
+        <message numerus="yes">
+            <source>per %n year(s)</source>
+            <translation>
+                <numerusform>per %n year</numerusform>
+                <numerusform>per %n years</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>per %n mounth(s)</source>
+            <translation>
+                <numerusform>per %n month</numerusform>
+                <numerusform>per %n months</numerusform>
+            </translation>
         </message>
     </context>
     <context>
@@ -681,22 +738,22 @@ The server list could not be loaded. Check your internet connection or proxy set
     <context>
         <name>main</name>
         <message>
-            <location filename="../qml/main.qml" line="100" />
+            <location filename="../qml/main.qml" line="102" />
             <source>Code %1 is expired</source>
             <translation type="unfinished" />
         </message>
         <message>
-            <location filename="../qml/main.qml" line="101" />
+            <location filename="../qml/main.qml" line="103" />
             <source>Code is expired, renew it or buy new one</source>
             <translation type="unfinished" />
         </message>
         <message>
-            <location filename="../qml/main.qml" line="102" />
+            <location filename="../qml/main.qml" line="104" />
             <source>OK</source>
             <translation type="unfinished" />
         </message>
         <message>
-            <location filename="../qml/main.qml" line="118" />
+            <location filename="../qml/main.qml" line="120" />
             <source>Connected</source>
             <translation type="unfinished" />
         </message>
@@ -741,63 +798,6 @@ Switch to Auto?</source>
 L2TP connection failed. There may be a problem sending data to the server.
 Switch to Auto mode?</source>
             <translation type="unfinished" />
-        </message>
-    </context>
-    <context>
-        <name>CountriesDelegate</name>
-        <message numerus="yes">
-            <source>%n server(s)</source>
-            <translation>
-                <numerusform>%n server</numerusform>
-                <numerusform>%n servers</numerusform>
-            </translation>
-        </message>
-    </context>
-    <context>
-        <name>OptimalServer</name>
-        <message numerus="yes">
-            <source>%n server(s)</source>
-            <translation>
-                <numerusform>%n server</numerusform>
-                <numerusform>%n servers</numerusform>
-            </translation>
-        </message>
-    </context>
-    <context>
-        <name>PaymentRate</name>
-        <message numerus="yes">
-            <source>per %n year(s)</source>
-            <translation>
-                <numerusform>per %n year</numerusform>
-                <numerusform>per %n years</numerusform>
-            </translation>
-        </message>
-        <message numerus="yes">
-            <source>per %n mounth(s)</source>
-            <translation>
-                <numerusform>per %n month</numerusform>
-                <numerusform>per %n months</numerusform>
-            </translation>
-        </message>
-    </context>
-    <context>
-        <name>DialogCodeSelect</name>
-        <message numerus="yes">
-            <source>%n day(s)</source>
-            <translation>
-                <numerusform>%n day</numerusform>
-                <numerusform>%n days</numerusform>
-            </translation>
-        </message>
-    </context>
-    <context>
-        <name>DialogRestoreCode</name>
-        <message numerus="yes">
-            <source>%n day(s)</source>
-            <translation>
-                <numerusform>%n day</numerusform>
-                <numerusform>%n days</numerusform>
-            </translation>
         </message>
     </context>
 </TS>

@@ -10,7 +10,7 @@ import "../parts"
 Item {
     id: page
     objectName: "ipListPage"
-    readonly property bool authorized: AppCore.settingsContr.authorized
+    readonly property bool authorized: AppCore.settingsContr.authorized === true
     readonly property var server: AppCore.servContr.currentServer
     readonly property var rows: {
         var list = []
@@ -39,6 +39,7 @@ Item {
             Layout.margins: Constants.margins
             spacing: Constants.spacing2x
             ZTText {
+                objectName: "ipListWaiting"
                 color: "white"
                 text: qsTr("Ожидается синхронизация для доступа к этой функции. Это займёт не больше минуты.")
             }
@@ -115,6 +116,7 @@ Item {
     }
     Connections {
         target: AppCore.settingsContr
+        ignoreUnknownSignals: true
         function onChangeIPCompleted() { wait.close() }
     }
     Connections {

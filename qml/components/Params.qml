@@ -139,6 +139,7 @@ Item {
                             running: visible
                         }
                         WavedMouseArea {
+                            objectName: "paramsAction_" + index
                             anchors.fill: parent
                             color: Qt.rgba(1, 1, 1, 0.05)
                             onClicked: page.action(index)

@@ -65,7 +65,7 @@ Item {
         }
     }
     Connections {
-        target: typeof TestTcpServer !== "undefined" ? TestTcpServer : null
+        target: AppCore.testServer ? AppCore.testServer : null
         ignoreUnknownSignals: true
         function onToQMLTcpSocketSelectedServerPushed() { page.openServerChoice() }
     }

@@ -13,6 +13,7 @@
 #include <QQmlEngine>
 #include <QSettings>
 #include <QTest>
+#include <QTranslator>
 
 namespace zvtest {
 
@@ -42,6 +43,21 @@ void UiTestEnv::storeSignedIn(const QString& code)
 {
     AppSettings::instance()->setCode(code);
     QSettings(AppSettings::defaultFileName(), QSettings::IniFormat).setValue("isLogin", true);
+}
+
+bool UiTestFixture::begin(quint16 tcpPort, quint16 udpPort, const QString& clientConfig)
+{
+    m_env.reset(new UiTestEnv(tcpPort, udpPort, clientConfig));
+    m_guard.reset(new QmlWarningGuard);
+    return m_env->started;
+}
+
+QStringList UiTestFixture::end()
+{
+    const QStringList warnings = m_guard ? m_guard->warnings() : QStringList();
+    m_guard.reset();
+    m_env.reset();
+    return warnings;
 }
 
 UiControllers::UiControllers()
@@ -75,6 +91,9 @@ void UiControllers::selectLastUsedServerWhenLoaded()
 
 void registerUiTypes()
 {
+    static QTranslator translator;
+    if (translator.load(":/translations/zentrava_en.qm"))
+        QCoreApplication::installTranslator(&translator);
     registerQmlSingletons();
     qRegisterMetaType<Connection*>("Connection*");
     qmlRegisterSingletonType<AppSettings>("RORAzo", 1, 0, "AppSettings", [](QQmlEngine*, QJSEngine*) -> QObject* {
@@ -100,6 +119,16 @@ QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, UiControllers& contr
     engine.load(QUrl("qrc:/qml/main.qml"));
     QQuickWindow* w = mainWindow(engine);
     if (!w || !QTest::qWaitForWindowExposed(w))
+        return nullptr;
+    return w;
+}
+
+QQuickWindow* openConnectPage(QQmlApplicationEngine& engine, UiControllers& controllers)
+{
+    AppSettings::instance()->setLastUsedServerId(101);
+    controllers.selectLastUsedServerWhenLoaded();
+    QQuickWindow* w = loadMainWindow(engine, controllers);
+    if (!w || !QTest::qWaitFor([w] { return findItem(w, "main_Connect"); }, 30000) || !settle(w))
         return nullptr;
     return w;
 }

@@ -2,6 +2,7 @@
 #include "fakebackend.h"
 #include "ovpntestsetup.h"
 #include "testenv.h"
+#include "uitest.h"
 #include "connectioncontroller.h"
 #include "openvpn/configsmanager.h"
 #include "serverscontroller.h"
@@ -46,12 +47,30 @@ struct UiTestEnv
     static void storeSignedIn(const QString& code);
 };
 
-// Registers what the pages import: the QML singletons of main, AppSettings, the creatable
+// Per test: the environment above and the warning guard; end() hands back the warnings seen.
+class UiTestFixture
+{
+public:
+    bool begin(quint16 tcpPort, quint16 udpPort, const QString& clientConfig);
+    QStringList end();
+    UiTestEnv& env() { return *m_env; }
+
+private:
+    std::unique_ptr<UiTestEnv> m_env;
+    std::unique_ptr<QmlWarningGuard> m_guard;
+};
+
+// Installs the English translation (as main does on an English system) and registers what the
+// pages import: the QML singletons of main, AppSettings, the creatable
 // controller types for their enums, and the AppCore stand-in. Call once per test program.
 void registerUiTypes();
 
 // Loads qrc:/qml/main.qml with the controllers and waits for the window.
 QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, UiControllers& controllers);
+
+// Signed in (UiTestEnv::storeSignedIn before the controllers were made): loads the main window
+// with server 101 as the last-used one and waits for the Connect page.
+QQuickWindow* openConnectPage(QQmlApplicationEngine& engine, UiControllers& controllers);
 
 // Waits until the main page stack has finished its transition (clicks land where they aim).
 bool settle(QQuickWindow* window);

@@ -19,6 +19,7 @@ QmlWarningGuard* g_guard = nullptr;
 
 QmlWarningGuard::QmlWarningGuard()
 {
+    clear();
     g_guard = this;
     m_previous = qInstallMessageHandler(&QmlWarningGuard::handler);
 }

@@ -11,7 +11,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTranslator>
 #include <memory>
 
 using namespace zvtest;
@@ -24,20 +23,14 @@ class TstUiConnect : public QObject
 
     QTemporaryDir m_serverDir;
     std::unique_ptr<OvpnTestServer> m_server;
-    std::unique_ptr<UiTestEnv> m_env;
-    QmlWarningGuard* m_guard = nullptr;
-    QTranslator m_translator;
+    UiTestFixture m_fx;
 
-    // Signed in with the demo code, the Connect page shown with the last-used server.
-    QQuickWindow* openConnectPage(QQmlApplicationEngine& engine, UiControllers& c)
+    // The Connect page once its button is no longer blocked.
+    QQuickWindow* openReadyConnectPage(QQmlApplicationEngine& engine, UiControllers& c)
     {
-        AppSettings::instance()->setLastUsedServerId(101);
-        c.selectLastUsedServerWhenLoaded();
-        QQuickWindow* w = loadMainWindow(engine, c);
-        if (!w || !QTest::qWaitFor([w] { return findItem(w, "main_Connect"); }, 30000) || !settle(w))
-            return nullptr;
-        QQuickItem* button = findItem(w, "bigButton");
-        if (!QTest::qWaitFor([button] { return !button->property("blocked").toBool(); }, 10000))
+        QQuickWindow* w = zvtest::openConnectPage(engine, c);
+        QQuickItem* button = w ? findItem(w, "bigButton") : nullptr;
+        if (!button || !QTest::qWaitFor([button] { return !button->property("blocked").toBool(); }, 10000))
             return nullptr;
         return w;
     }
@@ -48,25 +41,14 @@ private slots:
         m_server.reset(new OvpnTestServer(m_serverDir.path()));
         QString error;
         QVERIFY2(m_server->start(OvpnTestServer::Both, &error), qPrintable(error));
-        // main loads the English plural forms on an English system.
-        QVERIFY(m_translator.load(":/translations/zentrava_en.qm"));
-        QCoreApplication::installTranslator(&m_translator);
         registerUiTypes();
     }
     void cleanupTestCase() { m_server.reset(); }
 
-    void init()
-    {
-        m_env.reset(new UiTestEnv(m_server->tcpPort(), m_server->udpPort(), m_server->clientConfig()));
-        QVERIFY(m_env->started);
-        m_guard = new QmlWarningGuard;
-    }
+    void init() { QVERIFY(m_fx.begin(m_server->tcpPort(), m_server->udpPort(), m_server->clientConfig())); }
     void cleanup()
     {
-        const QStringList w = m_guard->warnings();
-        delete m_guard;
-        m_guard = nullptr;
-        m_env.reset();
+        const QStringList w = m_fx.end();
         QVERIFY2(w.isEmpty(), qPrintable(w.join('\n')));
     }
 
@@ -101,7 +83,7 @@ private slots:
         UiTestEnv::storeSignedIn("ZV-DEMO-2026");
         UiControllers c;
         QQmlApplicationEngine engine;
-        QQuickWindow* w = openConnectPage(engine, c);
+        QQuickWindow* w = openReadyConnectPage(engine, c);
         QVERIFY(w);
         QCOMPARE(textOf(w, "selectedServerValue"), QString("Frankfurt"));
         QQuickItem* button = findItem(w, "bigButton");
@@ -140,6 +122,15 @@ private slots:
         }
         QTest::qWait(400);
         savePage(w, "real-parameters");
+        // The address list waits for the in-tunnel authorisation; its text is the English one.
+        QVERIFY(clickItem(findItem(w, "paramsAction_3")));
+        QTRY_COMPARE(textOf(w, "ipListWaiting"),
+                     QString("Synchronization is required to access this function. It will take no more than a minute."));
+        QTRY_VERIFY(!findItem(w, "paramsGrid"));
+        savePage(w, "real-iplist");
+        QVERIFY(clickItem(findItem(w, "backArrow")));
+        QTRY_VERIFY(findItem(w, "paramsGrid"));
+        QTest::qWait(400);
         QVERIFY(clickItem(findItem(w, "backArrow")));
         QTRY_VERIFY(!findItem(w, "paramsGrid"));
 
@@ -167,11 +158,11 @@ private slots:
         FakeFault slow;
         slow.kind = FakeFault::Delay;
         slow.delayMs = 1500;
-        m_env->backend.setFault("/api/setpass.php", slow);
+        m_fx.env().backend.setFault("/api/setpass.php", slow);
         UiControllers c;
         c.connection.setCurrentConType(ConnectionController::PPTP);
         QQmlApplicationEngine engine;
-        QQuickWindow* w = openConnectPage(engine, c);
+        QQuickWindow* w = openReadyConnectPage(engine, c);
         QVERIFY(w);
         QVERIFY(clickItem(findItem(w, "bigButton")));
         QTRY_VERIFY(findItem(w, "dialogField"));
@@ -195,10 +186,34 @@ private slots:
         }
         QVERIFY(answered.wait(10000));
         QCOMPARE(answered.first().first().toBool(), true);
-        QCOMPARE(m_env->backend.countTo("/api/setpass.php"), 1);
+        QCOMPARE(m_fx.env().backend.countTo("/api/setpass.php"), 1);
         QTest::qWait(300);
         QCOMPARE(attempted, !cancelWaiting);
         c.connection.disconnect();
+        QTRY_VERIFY_WITH_TIMEOUT(c.connection.status() == ConnectionController::Disconnected, 15000);
+    }
+
+    // Connecting on "Optimal" first resets the autostart server to the optimal one.
+    void connectOnOptimal()
+    {
+        UiTestEnv::storeSignedIn("ZV-DEMO-2026");
+        AppSettings* settings = AppSettings::instance();
+        UiControllers c;
+        QQmlApplicationEngine engine;
+        QQuickWindow* w = openReadyConnectPage(engine, c);
+        QVERIFY(w);
+        c.servers.countrySelected();
+        QCOMPARE(c.servers.state(), ServersController::Optimal);
+        QCOMPARE(textOf(w, "selectedServerValue"), QString("Optimal"));
+        settings->setStartServerByName("Germany");
+        settings->setStartServerID(101);
+        QVERIFY(clickItem(findItem(w, "bigButton")));
+        QTRY_COMPARE(c.connection.status(), ConnectionController::Connecting);
+        QCOMPARE(settings->startServerID(), -1);
+        QCOMPARE(settings->startServerByName(), QString());
+        QVERIFY(c.servers.currentServer());
+        QTRY_VERIFY_WITH_TIMEOUT(c.connection.status() == ConnectionController::Connected, 30000);
+        QVERIFY(clickItem(findItem(w, "bigButton")));
         QTRY_VERIFY_WITH_TIMEOUT(c.connection.status() == ConnectionController::Disconnected, 15000);
     }
 };

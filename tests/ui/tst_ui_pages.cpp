@@ -12,7 +12,6 @@
 #include <QQmlComponent>
 #include <QQuickWindow>
 #include <QTest>
-#include <QTranslator>
 #include <memory>
 
 using namespace zvtest;
@@ -39,41 +38,15 @@ class TstUiPages : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<UiTestEnv> m_env;
-    QmlWarningGuard* m_guard = nullptr;
-    QTranslator m_translator;
-
-    // Call after UiTestEnv::storeSignedIn and before the controllers are made.
-    QQuickWindow* openConnectPage(QQmlApplicationEngine& engine, UiControllers& c)
-    {
-        AppSettings::instance()->setLastUsedServerId(101);
-        c.selectLastUsedServerWhenLoaded();
-        QQuickWindow* w = loadMainWindow(engine, c);
-        if (!w || !QTest::qWaitFor([w] { return findItem(w, "main_Connect"); }, 30000) || !settle(w))
-            return nullptr;
-        return w;
-    }
+    UiTestFixture m_fx;
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_translator.load(":/translations/zentrava_en.qm"));
-        QCoreApplication::installTranslator(&m_translator);
-        registerUiTypes();
-    }
+    void initTestCase() { registerUiTypes(); }
 
-    void init()
-    {
-        m_env.reset(new UiTestEnv(kNoPort, kNoPort, "client\r\n"));
-        QVERIFY(m_env->started);
-        m_guard = new QmlWarningGuard;
-    }
+    void init() { QVERIFY(m_fx.begin(kNoPort, kNoPort, "client\r\n")); }
     void cleanup()
     {
-        const QStringList w = m_guard->warnings();
-        delete m_guard;
-        m_guard = nullptr;
-        m_env.reset();
+        const QStringList w = m_fx.end();
         QVERIFY2(w.isEmpty(), qPrintable(w.join('\n')));
     }
 
@@ -199,7 +172,7 @@ private slots:
         FakeFault broken;
         broken.kind = FakeFault::Status;
         broken.status = 500;
-        m_env->backend.setFault("/api/vpn_get_config.php", broken);
+        m_fx.env().backend.setFault("/api/vpn_get_config.php", broken);
         UiControllers c;
         QQmlApplicationEngine engine;
         QQuickWindow* w = loadMainWindow(engine, c);
@@ -282,6 +255,25 @@ private slots:
         QVariant text;
         QVERIFY(QMetaObject::invokeMethod(clock.get(), "format", Q_RETURN_ARG(QVariant, text), Q_ARG(QVariant, seconds)));
         QCOMPARE(text.toString(), expected);
+    }
+
+    // Disconnected, with "Show optimal server on status bar" on, the status line alternates every
+    // 3 seconds between the time text and the server; with it off it keeps the time text.
+    void statusLineAlternates()
+    {
+        UiTestEnv::storeSignedIn("ZV-DEMO-2026");
+        UiControllers c;
+        QQmlApplicationEngine engine;
+        QQuickWindow* w = openConnectPage(engine, c);
+        QVERIFY(w);
+        QTRY_COMPARE(textOf(w, "selectedServerValue"), QString("Frankfurt"));
+        QCOMPARE(textOf(w, "connectedTime"), QString("VPN not connected"));
+        QTest::qWait(3300);
+        QCOMPARE(textOf(w, "connectedTime"), QString("VPN not connected"));
+        AppSettings::instance()->setShowOptimalServer(true);
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(w, "connectedTime"), QString("Optimal server: Germany Frankfurt"), 4000);
+        savePage(w, "connect-optimal-line");
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(w, "connectedTime"), QString("VPN not connected"), 4000);
     }
 };
 

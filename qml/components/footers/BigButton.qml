@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import Constants 1.0
+import RORAzo 1.0
 import "../../parts"
 
 Column {
@@ -39,5 +40,11 @@ Column {
     }
     ConnectedTime {
         visible: !footer.justButton
+    }
+    // The test-automation port presses every big button that exists.
+    Connections {
+        target: AppCore.testServer ? AppCore.testServer : null
+        ignoreUnknownSignals: true
+        function onToQMLTcpSocketBigBlueButtonPushed() { button.clicked() }
     }
 }
