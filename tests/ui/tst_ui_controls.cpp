@@ -147,6 +147,60 @@ private slots:
         QCOMPARE(textOf(w.data(), "sortOrder"), QString("by name"));
         QCOMPARE(pressed.count(), 2);
     }
+
+    // Every control and dialog that needs no controller builds without a warning.
+    void everyControlLoads_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        for (const char* type : {"ZTText", "ZTButton", "ZTVTextInput", "SettingsElement", "SettingsElementDouble",
+                                 "CheckWithComment", "CheckBox", "WavedMouseArea", "LoadingIndicator", "Line",
+                                 "ContextMenu", "InfoText", "ButtonToNext", "Input", "Sort", "TextWithInput",
+                                 "TextWith2Inputs", "DialogYesNo", "DialogInput", "DialogSelect",
+                                 "ProgressAlertDialog", "SettingPopup"})
+            QTest::newRow(type) << QByteArray(type) + " { objectName: 'probe' }";
+        QTest::newRow("FadeAnimation") << QByteArray("Text { id: t; objectName: 'probe' }\nFadeAnimation { target: t; value: 'x' }");
+        QTest::newRow("switch row") << QByteArray("SettingsElement { objectName: 'probe'; arrow: false; tittle: 'A'; comment: 'B' }");
+        QTest::newRow("select dialog open") << QByteArray("DialogSelect { objectName: 'probe'; Component.onCompleted: open() }");
+    }
+    void everyControlLoads()
+    {
+        QFETCH(QByteArray, body);
+        QScopedPointer<QQuickWindow> w(make(body));
+        QVERIFY(w);
+        QVERIFY(findObject(w.data(), "probe"));
+        QTest::qWait(50);
+    }
+
+    // A settings row reports through pressed() whichever kind it is: the click flips its switch,
+    // hidden or not. The double row flips only on the switch and opens on the rest.
+    void settingsRows()
+    {
+        QScopedPointer<QQuickWindow> w(make(
+            "Column { width: 291\n"
+            "  SettingsElement { objectName: 'arrowRow'; tittle: 'Arrow' }\n"
+            "  SettingsElement { objectName: 'switchRow'; tittle: 'Switch'; arrow: false }\n"
+            "  SettingsElementDouble { objectName: 'doubleRow'; tittle: 'Double' } }"));
+        QVERIFY(w);
+        for (const char* name : {"arrowRow", "switchRow"}) {
+            auto row = qobject_cast<QQuickItem*>(findObject(w.data(), name));
+            QSignalSpy raw(row, SIGNAL(_pressed()));
+            QSignalSpy pressed(row, SIGNAL(pressed()));
+            QVERIFY(clickItem(row));
+            QCOMPARE(raw.count(), 1);
+            QCOMPARE(pressed.count(), 1);
+            QCOMPARE(row->property("checked").toBool(), true);
+        }
+        auto row = qobject_cast<QQuickItem*>(findObject(w.data(), "doubleRow"));
+        QSignalSpy pressed(row, SIGNAL(pressed()));
+        QTest::mouseClick(w.data(), Qt::LeftButton, Qt::NoModifier,
+                          row->mapToScene(QPointF(20, row->height() / 2)).toPoint());
+        QCOMPARE(pressed.count(), 1);
+        QCOMPARE(row->property("checked").toBool(), false);
+        QTest::mouseClick(w.data(), Qt::LeftButton, Qt::NoModifier,
+                          row->mapToScene(QPointF(row->width() - 30, row->height() / 2)).toPoint());
+        QCOMPARE(pressed.count(), 1);
+        QCOMPARE(row->property("checked").toBool(), true);
+    }
 };
 
 QTEST_MAIN(TstUiControls)
