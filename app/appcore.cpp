@@ -4,10 +4,15 @@
 #include "buildconfig.h"
 #include "logswriter.h"
 #include "networkmonitor.h"
+#include "connection.h"
+#include "openvpn/configsmanager.h"
 #include "originalnetwork.h"
+#include "pingservice.h"
+#include "vpnserver.h"
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QMetaEnum>
 #include <QMetaObject>
 
 AppCore* AppCore::s_instance = nullptr;
@@ -17,9 +22,14 @@ AppCore::AppCore(QObject* parent) : QObject(parent)
     s_instance = this;
 
     // The children, in this order, each with this as parent:
-    // ServersController is created here.
-    // ConnectionController is created here.
-    // SettingsController is created here (it sends its first backend requests at once).
+    m_servContr = new ServersController(this);
+    m_connectContr = new ConnectionController(this);
+    // It sends its first backend requests at once; their answers come through the event loop.
+    m_settingsContr = new SettingsController(this, settingsLinks());
+    // The account owns the configurations; the archive answer only arrives through the event loop.
+    m_configsManager = new ConfigsManager(m_settingsContr);
+    connect(m_configsManager, &ConfigsManager::prepareConfigsFinished, m_settingsContr,
+            &SettingsController::onPrepareConfigsFinished);
     // SystemManager is created here.
     // TestTcpServer is created here.
     // BypassVpnManager is created here.
@@ -33,12 +43,12 @@ AppCore::AppCore(QObject* parent) : QObject(parent)
     // testServer disconnectSignalTaken() -> connectContr disconnect()
     // connectContr disconnected() -> testServer afterDisconnected()
     // connectContr attemptToConnect() -> testServer attemptToConnectSetData()
-    // servContr currentServerChanged(VPNServer*) -> connectContr setCurrentServer(VPNServer*)
-    // connectContr connected() -> onActionPerformed(), settingsContr auth(), settingsContr updateIP()
-    // connectContr disconnected() -> onActionPerformed(), settingsContr setAuthCookie(""), updateIP(),
-    //                                setCurrentSelectedIP("")
-    // settingsContr isConfigsChanged() -> onCatalogueLoaded()
-    // servContr isServersChanged() -> onCatalogueLoaded()
+    connect(m_servContr, &ServersController::currentServerChanged, m_connectContr,
+            &ConnectionController::setCurrentServer);
+    connect(m_connectContr, &ConnectionController::connected, this, &AppCore::onConnected);
+    connect(m_connectContr, &ConnectionController::disconnected, this, &AppCore::onDisconnected);
+    connect(m_settingsContr, &SettingsController::isConfigsChanged, this, &AppCore::onCatalogueLoaded);
+    connect(m_servContr, &ServersController::isServersChanged, this, &AppCore::onCatalogueLoaded);
     connect(AppSettings::instance(), &AppSettings::killSwitchChanged, this, &AppCore::scheduleFirewallReapply);
 
     m_networkMonitor = createNetworkMonitor();
@@ -98,7 +108,7 @@ void AppCore::setOriginalNetwork(const Network& network)
     m_state.setOriginalMtu6(network.mtu6);
     emit networksChanged();
     scheduleFirewallReapply();
-    // connectContr->updateNetScan(originalNetwork()) is called here.
+    m_connectContr->updateNetScan(originalNetwork());
 }
 
 void AppCore::scheduleFirewallReapply()
@@ -121,16 +131,38 @@ void AppCore::processNotifications()
         (this->*op)();
 }
 
+SettingsController::Links AppCore::settingsLinks()
+{
+    SettingsController::Links links;
+    links.resetServers = [this] { m_servContr->resetServers(); };
+    links.processServersData = [this](const QByteArray& xml) { m_servContr->processServersData(xml); };
+    links.disconnect = [this] { m_connectContr->disconnect(ConnectionController::Disconnected); };
+    links.currentConType = [this] { return int(m_connectContr->currentConType()); };
+    links.setCurrentConType = [this](int type) {
+        m_connectContr->setCurrentConType(ConnectionController::ConnectType(type));
+    };
+    links.connectionStatus = [this] { return int(m_connectContr->status()); };
+    links.prepareConfigs = [this](const QByteArray& zip) {
+        if (m_configsManager)
+            m_configsManager->prepareConfigs(zip);
+    };
+    // setTestPortPublicIp: TestTcpServer::setPublicIp.
+    return links;
+}
+
 FirewallInputs AppCore::firewallInputs() const
 {
     AppSettings* settings = AppSettings::instance();
     FirewallInputs in;
-    // connected: connectContr's status is Connected.
+    in.connected = m_connectContr && m_connectContr->status() == ConnectionController::Connected;
     in.vpnEnabled = m_state.vpnEnabled();
-    // publicIpAvailable: settingsContr's ipInfo() state is Available (only read while vpnEnabled).
-    // loggedIn: settingsContr's isLogin.
+    if (m_settingsContr) {
+        in.publicIpAvailable = m_settingsContr->ipInfo()->state() == IpInfo::Available;
+        in.loggedIn = m_settingsContr->isLogin();
+    }
     in.killSwitch = settings->killSwitch();
-    // tunnelAdapter: the current connection's tapAdapter() when connectContr has a connection.
+    if (m_connectContr && m_connectContr->connection())
+        in.tunnelAdapter = m_connectContr->connection()->tapAdapter();
     in.splitTunnelEnabled = settings->bypassEnabled();
     in.network = originalNetwork();
     in.bypassList = settings->bypassList();
@@ -142,9 +174,9 @@ void AppCore::reapplyFirewallRules()
 {
     const FirewallInputs in = firewallInputs();
     const FirewallParams params = decideFirewallParams(in);
-    // The state key comes from ConnectionController::State once the controller exists.
+    const char* status = QMetaEnum::fromType<ConnectionController::State>().valueToKey(m_connectContr->status());
     qInfo() << "Reapplying firewall rules;"
-            << "state:" << (in.connected ? "Connected" : "Disconnected") << "loggedIn:" << in.loggedIn
+            << "state:" << status << "loggedIn:" << in.loggedIn
             << "killswitch:" << in.killSwitch << "blockIPv6:" << in.blockIPv6Setting;
     applyFirewall(params);
 }
@@ -167,8 +199,9 @@ AppCore::StartSelection AppCore::startSelection()
 
 void AppCore::onCatalogueLoaded()
 {
-    // Runs each time configurations or servers finish loading while both are present:
-    // settingsContr->isConfigs() && servContr->isServers().
+    // Runs each time configurations or servers finish loading while both are present.
+    if (!m_settingsContr->isConfigs() || !m_servContr->isServers())
+        return;
     qDebug() << "configs true and servers true";
     connectOnStart();
 }
@@ -176,9 +209,36 @@ void AppCore::onCatalogueLoaded()
 void AppCore::connectOnStart()
 {
     const StartSelection choice = startSelection();
-    Q_UNUSED(choice)
-    // servContr->serverSelected(choice.serverId), or servContr->countrySelected(choice.countryCode)
-    // when the id is -1; then connectContr->connect() when choice.connect.
+    if (choice.serverId != -1)
+        m_servContr->serverSelected(choice.serverId);
+    else
+        m_servContr->countrySelected(choice.countryCode);
+    if (choice.connect)
+        m_connectContr->connect();
+}
+
+void AppCore::onConnected()
+{
+    onActionPerformed();
+    m_settingsContr->auth();
+    m_settingsContr->updateIP();
+}
+
+void AppCore::onDisconnected()
+{
+    onActionPerformed();
+    m_settingsContr->setAuthCookie(QString());
+    m_settingsContr->updateIP();
+    m_settingsContr->setCurrentSelectedIP(QString());
+}
+
+void AppCore::onConnectionStatusChanged()
+{
+    PingService* pinger = m_servContr->pingService();
+    if (m_connectContr->status() == ConnectionController::Disconnected)
+        pinger->start();
+    else
+        pinger->stop();
 }
 
 void AppCore::init()
@@ -186,21 +246,23 @@ void AppCore::init()
     // Before Windows 8 the prerequisite registry values are written here and SystemManager
     // queries the console code page and the running services.
     // testServer->start() when the setting TestPortEnabled is on.
-    // SystemTray updates its icon; connectContr statusChanged() goes to the tray's
-    // changeTextConnect() and, direct, to starting server pinging when Disconnected and
-    // stopping it otherwise.
+    // SystemTray updates its icon, and connectContr statusChanged() goes to its changeTextConnect().
+    connect(m_connectContr, &ConnectionController::statusChanged, this, &AppCore::onConnectionStatusChanged,
+            Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection));
     emit loadingStateChanged();
 }
 
 void AppCore::onActionPerformed()
 {
-    // Writes "Type connection %1" with the ConnectionController::ConnectType key of connectContr's
-    // current type; only the controller's connected()/disconnected() call it.
+    const char* type = QMetaEnum::fromType<ConnectionController::ConnectType>().valueToKey(
+        m_connectContr->currentConType());
+    LogsWriter::writeLog(QStringLiteral("Type connection %1").arg(QString::fromLatin1(type)));
 }
 
 void AppCore::stopBackgroundWork()
 {
-    // Server pinging and the speed test are stopped here.
+    m_servContr->pingService()->stop();
+    // The speed test is stopped here.
 }
 
 void AppCore::closeApp()
@@ -208,8 +270,11 @@ void AppCore::closeApp()
     qInfo() << "Quitting app...";
     LogsWriter::writeLog(QStringLiteral("Close application"));
     stopBackgroundWork();
-    // While connectContr's status is not Disconnected: quitAfter(connectContr,
-    // &ConnectionController::disconnected), then connectContr->disconnect(Disconnected).
+    if (m_connectContr->status() != ConnectionController::Disconnected) {
+        quitAfter(m_connectContr, &ConnectionController::disconnected);
+        m_connectContr->disconnect(ConnectionController::Disconnected);
+        return;
+    }
     quitNow();
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 #include "appdata.h"
 #include "appstate.h"
+#include "connectioncontroller.h"
 #include "firewallparams.h"
 #include "network.h"
+#include "serverscontroller.h"
+#include "settingscontroller.h"
 
 #include <QList>
 #include <QObject>
@@ -11,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class ConfigsManager;
 class NetworkAdapter;
 class NetworkConnection;
 class NetworkMonitor;
@@ -20,8 +24,11 @@ class NetworkMonitor;
 class AppCore : public QObject
 {
     Q_OBJECT
-    // The controllers' properties (servContr, connectContr, settingsContr, sysManager, testServer,
-    // bypassVpnManager, each CONSTANT with its own NOTIFY) are declared here with their classes.
+    // The controllers, fixed for the object's life; each keeps its own notify signal for QML.
+    // sysManager, testServer and bypassVpnManager join them with their classes.
+    Q_PROPERTY(ServersController* servContr READ servContr NOTIFY servContrChanged)
+    Q_PROPERTY(ConnectionController* connectContr READ connectContr NOTIFY connectContrChanged)
+    Q_PROPERTY(SettingsController* settingsContr READ settingsContr NOTIFY settingsContrChanged)
 public:
     explicit AppCore(QObject* parent = nullptr);
     ~AppCore() override;
@@ -30,6 +37,10 @@ public:
 
     virtual std::shared_ptr<NetworkAdapter> tapAdapter();
     virtual void applyFirewall(const FirewallParams& params);
+
+    ServersController* servContr() const { return m_servContr; }
+    ConnectionController* connectContr() const { return m_connectContr; }
+    SettingsController* settingsContr() const { return m_settingsContr; }
 
     AppState& state() { return m_state; }
     AppData& data() { return m_data; }
@@ -62,6 +73,9 @@ public slots:
 signals:
     void loadingStateChanged();
     void networksChanged();
+    void servContrChanged();
+    void connectContrChanged();
+    void settingsContrChanged();
 
 protected:
     // Records the network the VPN runs over, then re-applies the firewall and tells the connection.
@@ -83,6 +97,12 @@ private:
     void onCatalogueLoaded();
     void connectOnStart();
     void stopBackgroundWork();
+    void onConnected();
+    void onDisconnected();
+    // Server pinging runs only while the VPN is down.
+    void onConnectionStatusChanged();
+    // What the account asks of the catalogue, the connection controller and the configurations.
+    SettingsController::Links settingsLinks();
 
     static AppCore* s_instance;
 
@@ -91,6 +111,10 @@ private:
     AppState m_state;
     AppData m_data;
     std::unique_ptr<NetworkMonitor> m_networkMonitor;
+    ServersController* m_servContr = nullptr;
+    ConnectionController* m_connectContr = nullptr;
+    SettingsController* m_settingsContr = nullptr;
+    ConfigsManager* m_configsManager = nullptr; // the account's child
     bool m_quitting = false;
 };
 

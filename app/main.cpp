@@ -86,7 +86,7 @@ void registerQmlSingletonFile(const char* path, const char* uri, const char* nam
 {
     // Pages that are not part of this build are simply not registered.
     const QString file = QString::fromLatin1(path);
-    if (QFile::exists(QLatin1Char(':') + file.mid(3)))
+    if (QFile::exists(QLatin1Char(':') + file.mid(4)))
         qmlRegisterSingletonType(QUrl(file), uri, 1, 0, name);
 }
 

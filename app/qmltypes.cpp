@@ -2,7 +2,15 @@
 
 #include "appcore.h"
 #include "appsettings.h"
+#include "codeinfo.h"
+#include "connectioncontroller.h"
+#include "ipinfo.h"
 #include "logswriter.h"
+#include "requestmanager.h"
+#include "rootprovider.h"
+#include "servermodel.h"
+#include "serverscontroller.h"
+#include "testproxyserver.h"
 
 #include <QQmlEngine>
 #include <qqml.h>
@@ -32,8 +40,20 @@ void registerQmlTypes()
     qmlRegisterSingletonType<LogsWriter>(kModule, 1, 0, "LogsWriter", [](QQmlEngine*, QJSEngine*) -> QObject* {
         return owned(LogsWriter::instance());
     });
-    // Singletons registered here with their classes, in this order: RootProvider, Speedtest,
-    // SystemTray, RequestManager, QtHelpers, PlatformScreens, WindowScaler.
-    // Creatable types, in this order: ConnectionController, ServersController, ServerModel,
-    // TestProxyServer, CodeInfo, IpInfo, WindowMaxSize.
+    qmlRegisterSingletonType<RootProvider>(kModule, 1, 0, "RootProvider", [](QQmlEngine*, QJSEngine*) -> QObject* {
+        static RootProvider provider;
+        return owned(&provider);
+    });
+    // Speedtest and SystemTray are registered here with their classes.
+    qmlRegisterSingletonType<RequestManager>(kModule, 1, 0, "RequestManager", [](QQmlEngine*, QJSEngine*) -> QObject* {
+        return owned(RequestManager::instance());
+    });
+    // QtHelpers, PlatformScreens and WindowScaler are registered here with their classes.
+    qmlRegisterType<ConnectionController>(kModule, 1, 0, "ConnectionController");
+    qmlRegisterType<ServersController>(kModule, 1, 0, "ServersController");
+    qmlRegisterType<ServerModel>(kModule, 1, 0, "ServerModel");
+    qmlRegisterType<TestProxyServer>(kModule, 1, 0, "TestProxyServer");
+    qmlRegisterType<CodeInfo>(kModule, 1, 0, "CodeInfo");
+    qmlRegisterType<IpInfo>(kModule, 1, 0, "IpInfo");
+    // WindowMaxSize is registered here with its class.
 }

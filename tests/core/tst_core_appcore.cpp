@@ -2,6 +2,7 @@
 #include "appcore.h"
 #include "appsettings.h"
 #include "logswriter.h"
+#include "loopbackservice.h"
 #include "originalnetwork.h"
 #include "settingscipher.h"
 #include "testenv.h"
@@ -81,7 +82,11 @@ class TestAppCore : public QObject
 
 private slots:
     void initTestCase() { QVERIFY(SettingsCipher::initCrypto()); }
-    void init() { m_dir = std::make_unique<zvtest::TestWorkDir>(); }
+    void init()
+    {
+        m_dir = std::make_unique<zvtest::TestWorkDir>();
+        zvtest::keepServiceOnLoopback();
+    }
     void cleanup() { m_dir.reset(); }
 
     void instanceAndStartLine()

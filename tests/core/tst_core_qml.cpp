@@ -1,8 +1,10 @@
 #include "appcore.h"
 #include "logswriter.h"
+#include "loopbackservice.h"
 #include "qmltypes.h"
 #include "settingscipher.h"
 #include "testenv.h"
+#include "uitest.h"
 #include "win/winappcore.h"
 
 #include <QQmlApplicationEngine>
@@ -25,9 +27,15 @@ private slots:
     void initTestCase()
     {
         registerQmlTypes();
+        // main registers the QML singletons of the pages (Notifier, FontHelper, Constants).
+        zvtest::registerQmlSingletons();
         QVERIFY(SettingsCipher::initCrypto());
     }
-    void init() { m_dir = std::make_unique<zvtest::TestWorkDir>(); }
+    void init()
+    {
+        m_dir = std::make_unique<zvtest::TestWorkDir>();
+        zvtest::keepServiceOnLoopback();
+    }
     void cleanup() { m_dir.reset(); }
 
     void mainWindowCallsInit()

@@ -1,6 +1,7 @@
 #include "appsettings.h"
 #include "settingscipher.h"
 #include "instancelock.h"
+#include "loopbackservice.h"
 #include "testenv.h"
 
 #include "winapi/sim/control.h"
@@ -65,6 +66,7 @@ private slots:
         m_dir = std::make_unique<zvtest::TestWorkDir>();
         m_key = "e2e-" + QUuid::createUuid().toString(QUuid::Id128);
         AppSettings::instance()->setInstanceKey(m_key);
+        zvtest::keepServiceOnLoopback();
     }
 
     void cleanup()
@@ -128,6 +130,25 @@ private slots:
         QVERIFY(stillRunning(again, 500));
     }
 
+    // The adapters listed in the machine folder are the program's network (scripts/run writes them).
+    void installedAdaptersAreTheNetwork()
+    {
+        QDir(m_dir->path()).mkpath("winsim");
+        QFile seed(m_dir->filePath("winsim/iphlp.json"));
+        QVERIFY(seed.open(QIODevice::WriteOnly));
+        seed.write(R"({"interfaces": [
+            {"index": 3, "type": 6, "description": "Intel(R) Ethernet Connection", "up": true,
+             "ipv4": {"address": "192.168.56.10", "prefix": 24, "gateway": "192.168.56.1"}},
+            {"index": 7, "type": 6, "description": "TAP-Windows Adapter V9", "up": false}]})");
+        seed.close();
+        QProcess* run = start();
+        QByteArray output;
+        QTRY_VERIFY_WITH_TIMEOUT((output += run->readAllStandardError()).contains("Networks changed: currently 2 networks"),
+                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT((output += run->readAllStandardError()).contains("- gw4: \"192.168.56.1\""), 5000);
+        QVERIFY(output.contains("- ip4: 1"));
+    }
+
     // Secrets stored through the settings never reach the log file or the diagnostic output.
     void secretsStayOutOfLogs()
     {
@@ -141,6 +162,9 @@ private slots:
         QVERIFY(s->setL2tpPresharedKey(secrets[4]));
         s->setEnableProxy(true);
         s->setProxyEnableAuth(true);
+        // Signed in at the last run, so the stored code is used (checked, downloads asked for)
+        // rather than reset as a session that was never signed in.
+        AppSettings::writeSetting(QString(), QStringLiteral("isLogin"), true);
 
         QProcess* run = start();
         QTRY_VERIFY_WITH_TIMEOUT(mainWindow().hwnd != 0, 20000);

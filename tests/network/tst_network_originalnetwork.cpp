@@ -1,5 +1,7 @@
 #include "appcore.h"
+#include "loopbackservice.h"
 #include "networkmonitor.h"
+#include "recordingcore.h"
 #include "simnetwork.h"
 #include "testenv.h"
 
@@ -18,20 +20,14 @@ class TestNetworkOriginalNetwork : public QObject
 private:
     zvtest::TestWorkDir m_dir;
 
-    class CountingCore : public AppCore
-    {
-    public:
-        void applyFirewall(const FirewallParams& params) override
-        {
-            ++applies;
-            last = params;
-        }
-        int applies = 0;
-        FirewallParams last;
-    };
+    using CountingCore = zvtest::RecordingCore;
 
 private slots:
-    void init() { sim::resetMachine(); }
+    void init()
+    {
+        sim::resetMachine();
+        zvtest::keepServiceOnLoopback();
+    }
 
     void takenAtStartAndFollowed()
     {

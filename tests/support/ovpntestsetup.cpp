@@ -2,6 +2,7 @@
 
 #include "appsettings.h"
 #include "openvpn/configsmanager.h"
+#include "loopbackservice.h"
 #include "ovpnconfigarchive.h"
 #include "settingscipher.h"
 #include "simnetwork.h"
@@ -27,10 +28,13 @@ OvpnTestSetup::OvpnTestSetup(bool withTapAdapter)
     // Tests run side by side: each keeps its OpenVPN log in its own folder.
     openvpnLogPath = QDir::current().absoluteFilePath(QStringLiteral("openvpn.log"));
     AppSettings* s = AppSettings::instance();
-    s->setCode(QString::fromLatin1(kCode));
     s->setObfuscationKey(QString(128, QLatin1Char('k')));
     s->setChameleon(true);
+    // The application object's account controller asks the backend at once: keep it on loopback.
+    keepServiceOnLoopback();
     m_core.reset(new WinAppCore);
+    // Stored after the start: a code found at start without a signed-in session is reset.
+    s->setCode(QString::fromLatin1(kCode));
 }
 
 OvpnTestSetup::~OvpnTestSetup()

@@ -3,8 +3,11 @@
 #include "winapi/sim/callbackgate.h"
 #include "winapi/sim/delivery.h"
 #include "winapi/sim/iphlp_control.h"
+#include "winapi/sim/machinestore.h"
 #include "winapi/sim/simcore.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QThread>
 
 #include <algorithm>
@@ -59,10 +62,48 @@ struct Machine
     sim::PendingNotifications pending;
 };
 
+// The adapters installed on the machine, as winsim/iphlp.json lists them (scripts/run writes one so that
+// the program finds a network and its TAP adapter); no file leaves the tables empty, as tests expect.
+// {"interfaces": [{"index": 3, "type": 6, "description": "...", "alias": "...", "up": true,
+//                  "ipv4": {"address": "192.168.56.10", "prefix": 24, "gateway": "192.168.56.1"}}]}
+void loadInstalledNetwork(Machine& m)
+{
+    const QJsonArray installed = sim::MachineStore(QStringLiteral("iphlp")).read().value(QLatin1String("interfaces")).toArray();
+    for (const QJsonValue& value : installed) {
+        const QJsonObject o = value.toObject();
+        SimNetworkInterface itf;
+        itf.index = std::uint32_t(o.value(QLatin1String("index")).toInt());
+        itf.type = std::uint16_t(o.value(QLatin1String("type")).toInt(IF_TYPE_ETHERNET_CSMACD));
+        if (itf.index == 0)
+            continue;
+        itf.luid = NET_LUID::make(itf.type, itf.index);
+        itf.guid = QUuid(0x4d36e972u + itf.index, 0xe325, 0x11ce, 0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03,
+                         static_cast<uchar>(itf.type));
+        itf.mediaType = itf.type == IF_TYPE_IEEE80211 ? NdisMediumNative802_11 : NdisMedium802_3;
+        itf.alias = o.value(QLatin1String("alias")).toString(QStringLiteral("Interface %1").arg(itf.index));
+        itf.description = o.value(QLatin1String("description")).toString();
+        const bool up = o.value(QLatin1String("up")).toBool(true);
+        itf.operStatus = up ? IfOperStatusUp : IfOperStatusDown;
+        SimIpFamily family;
+        family.connected = up;
+        itf.ipv4 = family;
+        itf.ipv6 = family;
+        m.interfaces.push_back(itf);
+        const QJsonObject v4 = o.value(QLatin1String("ipv4")).toObject();
+        const QHostAddress address(v4.value(QLatin1String("address")).toString());
+        if (address.protocol() == QAbstractSocket::IPv4Protocol)
+            m.addresses.push_back(SimAddress{itf.luid, address, std::uint8_t(v4.value(QLatin1String("prefix")).toInt(24))});
+        const QHostAddress gateway(v4.value(QLatin1String("gateway")).toString());
+        if (gateway.protocol() == QAbstractSocket::IPv4Protocol)
+            m.routes.push_back(SimRoute{itf.luid, QHostAddress(QHostAddress::AnyIPv4), 0, gateway, 0});
+    }
+}
+
 Machine& machine()
 {
     static Machine* m = [] {
         auto* created = new Machine; // outlives the simulation thread at exit
+        loadInstalledNetwork(*created);
         sim::addResetHook([] { sim::clearNetwork(); });
         return created;
     }();

@@ -1,0 +1,157 @@
+#include "uitest.h"
+#include "testenv.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QKeyEvent>
+#include <QQmlEngine>
+#include <QQmlProperty>
+#include <QTest>
+
+namespace zvtest {
+
+namespace {
+QMutex g_mutex;
+QStringList g_warnings;
+QmlWarningGuard* g_guard = nullptr;
+}
+
+QmlWarningGuard::QmlWarningGuard()
+{
+    clear();
+    g_guard = this;
+    m_previous = qInstallMessageHandler(&QmlWarningGuard::handler);
+}
+
+QmlWarningGuard::~QmlWarningGuard()
+{
+    qInstallMessageHandler(m_previous);
+    g_guard = nullptr;
+}
+
+void QmlWarningGuard::handler(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
+{
+    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) {
+        // QML, binding and missing-resource warnings all name a qrc: or file: location.
+        if (msg.contains("qrc:") || msg.contains("file:") || msg.contains("Binding")
+                || msg.contains("QML") || msg.contains("TypeError") || msg.contains("ReferenceError")) {
+            QMutexLocker lock(&g_mutex);
+            g_warnings << msg;
+        }
+    }
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, ctx, msg)));
+}
+
+QStringList QmlWarningGuard::warnings() const
+{
+    QMutexLocker lock(&g_mutex);
+    return g_warnings;
+}
+
+void QmlWarningGuard::clear()
+{
+    QMutexLocker lock(&g_mutex);
+    g_warnings.clear();
+}
+
+void registerQmlSingletons()
+{
+    qmlRegisterSingletonType(QUrl("qrc:/qml/Notifier.qml"), "RORAzo", 1, 0, "Notifier");
+    qmlRegisterSingletonType(QUrl("qrc:/qml/FontHelper.qml"), "RORAzo", 1, 0, "FontHelper");
+    qmlRegisterSingletonType(QUrl("qrc:/qml/Constants.qml"), "Constants", 1, 0, "Constants");
+}
+
+QQuickWindow* mainWindow(QQmlApplicationEngine& engine)
+{
+    const auto roots = engine.rootObjects();
+    return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
+}
+
+static bool effectivelyVisible(QObject* o)
+{
+    auto item = qobject_cast<QQuickItem*>(o);
+    if (!item)
+        return true;
+    if (!item->isVisible() || item->opacity() <= 0.0)
+        return false;
+    return item->window() != nullptr;
+}
+
+static QObject* search(QObject* o, const QString& name, bool visibleOnly, QSet<QObject*>& seen)
+{
+    if (!o || seen.contains(o))
+        return nullptr;
+    seen.insert(o);
+    if (o->objectName() == name && (!visibleOnly || effectivelyVisible(o)))
+        return o;
+    for (QObject* c : o->children())
+        if (QObject* r = search(c, name, visibleOnly, seen))
+            return r;
+    if (auto item = qobject_cast<QQuickItem*>(o))
+        for (QQuickItem* c : item->childItems())
+            if (QObject* r = search(c, name, visibleOnly, seen))
+                return r;
+    return nullptr;
+}
+
+QObject* findObject(QObject* root, const QString& name, bool visibleOnly)
+{
+    QSet<QObject*> seen;
+    if (auto win = qobject_cast<QQuickWindow*>(root)) {
+        // Popups live in the overlay, under the content item, not below the window object.
+        if (QObject* r = search(win->contentItem(), name, visibleOnly, seen))
+            return r;
+    }
+    return search(root, name, visibleOnly, seen);
+}
+
+QQuickItem* findItem(QObject* root, const QString& name)
+{
+    return qobject_cast<QQuickItem*>(findObject(root, name, true));
+}
+
+bool clickItem(QQuickItem* item)
+{
+    if (!item || !item->window() || !item->isVisible())
+        return false;
+    const QPointF c = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, c.toPoint());
+    return true;
+}
+
+void typeInto(QQuickItem* item, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(item, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(item, &release);
+    }
+}
+
+void pressKey(QQuickItem* item, Qt::Key key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(item, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(item, &release);
+}
+
+QString savePage(QQuickWindow* window, const QString& name)
+{
+    const QString dir = QDir(binDir()).absoluteFilePath("../ui-pages");
+    QDir().mkpath(dir);
+    const QString path = QDir(dir).filePath(name + ".png");
+    QTest::qWait(350);  // let fades and colour animations end
+    window->grabWindow().save(path);
+    return path;
+}
+
+QString textOf(QObject* root, const QString& name)
+{
+    QObject* o = findObject(root, name, true);
+    return o ? o->property("text").toString() : QString();
+}
+
+} // namespace zvtest

@@ -1,0 +1,281 @@
+// Pages and their states with the real controllers and the fake backend (no openvpn needed).
+#include "appsettings.h"
+#include "codeinfo.h"
+#include "ipinfo.h"
+#include "uicontrollers.h"
+#include "uitest.h"
+
+#include <QColor>
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickWindow>
+#include <QTest>
+#include <memory>
+
+using namespace zvtest;
+
+static const bool s_noHighDpi = (QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling), true);
+
+namespace {
+
+// openvpn is not run here: any ports and any configuration text do.
+constexpr quint16 kNoPort = 9;
+
+QList<QWindow*> visibleErrorWindows()
+{
+    QList<QWindow*> found;
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (w->objectName() == "windowError" && w->isVisible())
+            found << w;
+    return found;
+}
+
+} // namespace
+
+class TstUiPages : public QObject
+{
+    Q_OBJECT
+
+    UiTestFixture m_fx;
+
+private slots:
+    void initTestCase() { registerUiTypes(); }
+
+    void init() { QVERIFY(m_fx.begin(kNoPort, kNoPort, "client\r\n")); }
+    void cleanup()
+    {
+        const QStringList w = m_fx.end();
+        QVERIFY2(w.isEmpty(), qPrintable(w.join('\n')));
+    }
+
+    // The three slides, Back on the second, and both ways out to Activate.
+    void onboarding_data()
+    {
+        QTest::addColumn<bool>("skip");
+        QTest::newRow("skip on first slide") << true;
+        QTest::newRow("start on last slide") << false;
+    }
+    void onboarding()
+    {
+        QFETCH(bool, skip);
+        UiControllers c;
+        QQmlApplicationEngine engine;
+        QQuickWindow* w = loadMainWindow(engine, c);
+        QVERIFY(w);
+        QCOMPARE(engine.singletonInstance<QObject*>(qmlTypeId("RORAzo", 1, 0, "AppCore"))->property("initCalls").toInt(), 1);
+        if (skip)
+            savePage(w, "loading");
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(w, "main_Onboarding"), 6000);
+        QVERIFY(settle(w));
+        QCOMPARE(textOf(w, "contentText"), QString("Secure connection"));
+        QCOMPARE(textOf(w, "infoText"), QString("We do not store or share your online history with anyone"));
+        QCOMPARE(findItem(w, "leftButton")->property("text").toString(), QString("Skip"));
+        QCOMPARE(findItem(w, "rightButton")->property("text").toString(), QString("Next"));
+        if (!skip) {
+            savePage(w, "onboarding-1");
+            QVERIFY(clickItem(findItem(w, "rightButton")));
+            QTRY_COMPARE(textOf(w, "contentText"), QString("Blocked content is fully available"));
+            QCOMPARE(textOf(w, "infoText"),
+                     QString("You have full access to all information that is not available     in your country"));
+            QCOMPARE(findItem(w, "leftButton")->property("text").toString(), QString("Back"));
+            savePage(w, "onboarding-2");
+            QVERIFY(clickItem(findItem(w, "leftButton")));
+            QTRY_COMPARE(textOf(w, "contentText"), QString("Secure connection"));
+            QVERIFY(clickItem(findItem(w, "rightButton")));
+            QTRY_COMPARE(textOf(w, "contentText"), QString("Blocked content is fully available"));
+            QVERIFY(clickItem(findItem(w, "rightButton")));
+            QTRY_COMPARE(textOf(w, "contentText"), QString("Fast internet connection"));
+            QCOMPARE(findItem(w, "rightButton")->property("text").toString(), QString("Start"));
+            savePage(w, "onboarding-3");
+        }
+        QVERIFY(clickItem(findItem(w, skip ? "leftButton" : "rightButton")));
+        QTRY_VERIFY(findItem(w, "main_Activate"));
+        QTRY_VERIFY(!findItem(w, "main_Onboarding"));
+        QCOMPARE(findObject(w, "pageStack")->property("depth").toInt(), 1);
+        if (!skip)
+            savePage(w, "activate");
+    }
+
+    // Remaining-time and address lines of the status header, by code status and time left.
+    void statusHeaderLines_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("remain");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("day and hour") << 3 << 90061 << "Remain 1 day and 1 hour";
+        QTest::newRow("days only") << 3 << 2 * 86400 + 59 << "Remain 2 days";
+        QTest::newRow("hours only") << 3 << 7200 << "Remain 2 hours";
+        QTest::newRow("under an hour") << 3 << 3599 << "Remain 59 minutes";
+        QTest::newRow("under a minute") << 3 << 30 << "Remain 1 minute";
+        QTest::newRow("nothing left") << 3 << 0 << "";
+        QTest::newRow("no code") << 0 << 0 << "activation code is not entered";
+        QTest::newRow("not activated") << 1 << 500 << "not activated";
+    }
+    void statusHeaderLines()
+    {
+        QFETCH(int, status);
+        QFETCH(int, remain);
+        QFETCH(QString, expected);
+        UiTestEnv::storeSignedIn("ZV-DEMO-2026");
+        UiControllers c;
+        QQmlApplicationEngine engine;
+        QQuickWindow* w = openConnectPage(engine, c);
+        QVERIFY(w);
+        QTRY_VERIFY(textOf(w, "remainLine").startsWith("Remain 30 days"));
+        CodeInfo* code = c.settings->currentCode();
+        code->setRemain(remain);
+        code->setStatus(CodeInfo::CodeStatus(status));
+        QCOMPARE(textOf(w, "remainLine"), expected);
+        savePage(w, QString("status-%1").arg(QString(QTest::currentDataTag()).replace(' ', '-')));
+
+        IpInfo* ip = c.settings->ipInfo();
+        QTRY_COMPARE(textOf(w, "ipLine"), QString("Germany: 203.0.113.7"));
+        ip->setCountry("");
+        QCOMPARE(textOf(w, "ipLine"), QString("Check in progress...: 203.0.113.7"));
+        ip->setState(IpInfo::NotAvailable);
+        QCOMPARE(textOf(w, "ipLine"), QString("not available"));
+        QCOMPARE(findObject(w, "ipLine", true)->property("color").value<QColor>(), QColor("#F14F4F"));
+    }
+
+    void expiredCodeDialog()
+    {
+        UiTestEnv::storeSignedIn("ZV-DEMO-2026");
+        UiControllers c;
+        QQmlApplicationEngine engine;
+        QQuickWindow* w = openConnectPage(engine, c);
+        QVERIFY(w);
+        CodeInfo* code = c.settings->currentCode();
+        QTRY_COMPARE(code->status(), CodeInfo::Activated);
+        code->setStatus(CodeInfo::Expired);
+        QTRY_VERIFY(findItem(w, "dialogYes"));
+        QCOMPARE(textOf(w, "dialogTitle"), QString("Code ZV-DEMO-2026 is expired"));
+        QCOMPARE(textOf(w, "dialogComment"), QString("Code is expired, renew it or buy new one"));
+        QCOMPARE(textOf(w, "remainLine"), QString("expired"));
+        QVERIFY(!findItem(w, "dialogNo"));
+        QTest::qWait(200);
+        savePage(w, "connect-expired");
+        QVERIFY(clickItem(findItem(w, "dialogYes")));
+        QTRY_VERIFY(!findItem(w, "dialogYes"));
+        // Shown again each time the status becomes Expired anew.
+        code->setStatus(CodeInfo::Activated);
+        code->setStatus(CodeInfo::Expired);
+        QTRY_VERIFY(findItem(w, "dialogYes"));
+    }
+
+    // Signed in, but no configurations arrive: the big button stays blocked with its border.
+    // The loading page does not wait for ever: it ends in an error window and the Connect page.
+    void loadingPageWaitIsBounded()
+    {
+        UiTestEnv::storeSignedIn("ZV-DEMO-2026");
+        FakeFault broken;
+        broken.kind = FakeFault::Status;
+        broken.status = 500;
+        m_fx.env().backend.setFault("/api/vpn_get_config.php", broken);
+        UiControllers c;
+        QQmlApplicationEngine engine;
+        QQuickWindow* w = loadMainWindow(engine, c);
+        QVERIFY(w);
+        QObject* loading = findObject(w, "main_LoadingPage");
+        QVERIFY(loading);
+        QCOMPARE(loading->property("maxWait").toInt(), 60000);
+        QTest::qWait(3500);  // past the 3-second check: still loading
+        QVERIFY(findItem(w, "main_LoadingPage"));
+        QVERIFY(visibleErrorWindows().isEmpty());
+        loading->setProperty("maxWait", 300);
+        QTRY_VERIFY(findItem(w, "main_Connect"));
+        QTRY_COMPARE(visibleErrorWindows().size(), 1);
+        QWindow* error = visibleErrorWindows().first();
+        QVERIFY(textOf(error, "errorText").contains("The server list could not be loaded."));
+        QVERIFY(settle(w));
+        QQuickItem* button = findItem(w, "bigButton");
+        QVERIFY(button->property("blocked").toBool());
+        QCOMPARE(button->property("borderWidth").toInt(), 2);
+        savePage(w, "connect-blocked");
+        QVERIFY(clickItem(button));
+        QTest::qWait(100);
+        QCOMPARE(c.connection.status(), ConnectionController::Disconnected);
+        QVERIFY(clickItem(findItem(error, "errorYes")));
+        QTRY_VERIFY(!error->isVisible());
+    }
+
+    // Error windows open only for the values that have one; a new error replaces the old window;
+    // OK switches to Auto (and 628 stores it).
+    void errorWindows()
+    {
+        UiControllers c;
+        QQmlApplicationEngine engine;
+        QQuickWindow* w = loadMainWindow(engine, c);
+        QVERIFY(w);
+        c.connection.setCurrentConType(ConnectionController::L2TP);
+        AppSettings::instance()->setTypeConnection(ConnectionController::L2TP);
+        QMetaObject::invokeMethod(w, "onConnectionError", Q_ARG(QVariant, "720"));
+        QTest::qWait(100);
+        QVERIFY(visibleErrorWindows().isEmpty());
+        QMetaObject::invokeMethod(w, "onConnectionError", Q_ARG(QVariant, "619"));
+        QTRY_COMPARE(visibleErrorWindows().size(), 1);
+        QVERIFY(textOf(visibleErrorWindows().first(), "errorText").contains("Switch to Auto mode?"));
+        QMetaObject::invokeMethod(w, "onConnectionError", Q_ARG(QVariant, "628"));
+        QTRY_COMPARE(visibleErrorWindows().size(), 1);
+        QWindow* error = visibleErrorWindows().first();
+        QVERIFY(QTest::qWaitForWindowExposed(error));
+        QVERIFY(textOf(error, "errorText").contains("L2TP/PPTP may not work with NAT technology."));
+        if (auto qw = qobject_cast<QQuickWindow*>(error))
+            savePage(qw, "error-628");
+        QVERIFY(clickItem(findItem(error, "errorYes")));
+        QTRY_VERIFY(!error->isVisible());
+        QCOMPARE(c.connection.currentConType(), ConnectionController::Auto);
+        QCOMPARE(AppSettings::instance()->getTypeCon(), int(ConnectionController::Auto));
+    }
+
+    // The connection time keeps whole hours beyond a day.
+    void connectionTimeText_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("start") << 0 << "00:00:00";
+        QTest::newRow("a minute") << 61 << "00:01:01";
+        QTest::newRow("a day and more") << 90061 << "25:01:01";
+        QTest::newRow("four days") << 4 * 86400 + 3599 << "96:59:59";
+    }
+    void connectionTimeText()
+    {
+        QFETCH(int, seconds);
+        QFETCH(QString, expected);
+        UiControllers c;
+        QQmlApplicationEngine engine;
+        QQuickWindow* w = loadMainWindow(engine, c);
+        QVERIFY(w);
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick 2.15\nimport \"components\"\nTimeOfConnected {}", QUrl("qrc:/qml/clock-test.qml"));
+        std::unique_ptr<QObject> clock(component.create());
+        QVERIFY2(clock, qPrintable(component.errorString()));
+        QCOMPARE(clock->property("timeText").toString(), QString("VPN not connected"));
+        QVariant text;
+        QVERIFY(QMetaObject::invokeMethod(clock.get(), "format", Q_RETURN_ARG(QVariant, text), Q_ARG(QVariant, seconds)));
+        QCOMPARE(text.toString(), expected);
+    }
+
+    // Disconnected, with "Show optimal server on status bar" on, the status line alternates every
+    // 3 seconds between the time text and the server; with it off it keeps the time text.
+    void statusLineAlternates()
+    {
+        UiTestEnv::storeSignedIn("ZV-DEMO-2026");
+        UiControllers c;
+        QQmlApplicationEngine engine;
+        QQuickWindow* w = openConnectPage(engine, c);
+        QVERIFY(w);
+        QTRY_COMPARE(textOf(w, "selectedServerValue"), QString("Frankfurt"));
+        QCOMPARE(textOf(w, "connectedTime"), QString("VPN not connected"));
+        QTest::qWait(3300);
+        QCOMPARE(textOf(w, "connectedTime"), QString("VPN not connected"));
+        AppSettings::instance()->setShowOptimalServer(true);
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(w, "connectedTime"), QString("Optimal server: Germany Frankfurt"), 4000);
+        savePage(w, "connect-optimal-line");
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(w, "connectedTime"), QString("VPN not connected"), 4000);
+    }
+};
+
+QTEST_MAIN(TstUiPages)
+#include "tst_ui_pages.moc"
