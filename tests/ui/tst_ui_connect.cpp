@@ -199,11 +199,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(c.connection.status() == ConnectionController::Disconnected, 15000);
     }
 
-    // Connecting on "Optimal" first resets the autostart server to the optimal one.
+    // Connecting on "Optimal" first resets the autostart server to the optimal one. With
+    // "Minimize after connecting" the window hides once connected.
     void connectOnOptimal()
     {
         UiTestEnv::storeSignedIn("ZV-DEMO-2026");
         AppSettings* settings = AppSettings::instance();
+        settings->setMinimizeAfterConnection(true);
         UiControllers c;
         QQmlApplicationEngine engine;
         QQuickWindow* w = openReadyConnectPage(engine, c);
@@ -218,8 +220,10 @@ private slots:
         QCOMPARE(settings->startServerID(), -1);
         QCOMPARE(settings->startServerByName(), QString());
         QVERIFY(c.servers.currentServer());
+        QVERIFY(w->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(c.connection.status() == ConnectionController::Connected, 30000);
-        QVERIFY(clickItem(findItem(w, "bigButton")));
+        QTRY_VERIFY(!w->isVisible());
+        c.connection.disconnect();
         QTRY_VERIFY_WITH_TIMEOUT(c.connection.status() == ConnectionController::Disconnected, 15000);
     }
 
