@@ -3,6 +3,9 @@
 #include "appcore.h"
 #include "appsettings.h"
 #include "codeinfo.h"
+#include "connection.h"
+#include "countrymodel.h"
+#include "pingservice.h"
 #include "connectioncontroller.h"
 #include "ipinfo.h"
 #include "logswriter.h"
@@ -55,5 +58,9 @@ void registerQmlTypes()
     qmlRegisterType<TestProxyServer>(kModule, 1, 0, "TestProxyServer");
     qmlRegisterType<CodeInfo>(kModule, 1, 0, "CodeInfo");
     qmlRegisterType<IpInfo>(kModule, 1, 0, "IpInfo");
+    // Objects the pages reach through controller properties.
+    qRegisterMetaType<Connection*>("Connection*");
+    qRegisterMetaType<CountryModel*>("CountryModel*");
+    qRegisterMetaType<PingService*>("PingService*");
     // WindowMaxSize is registered here with its class.
 }
