@@ -80,7 +80,7 @@ private slots:
     // the traffic in megabytes.
     void connectAndDisconnect()
     {
-        UiTestEnv::storeSignedIn("ZV-DEMO-2026");
+        UiTestEnv::storeSignedIn("202600001234");
         UiControllers c;
         QQmlApplicationEngine engine;
         QQuickWindow* w = openReadyConnectPage(engine, c);
@@ -153,7 +153,7 @@ private slots:
     void passwordDialog()
     {
         QFETCH(bool, cancelWaiting);
-        UiTestEnv::storeSignedIn("ZV-DEMO-2026");
+        UiTestEnv::storeSignedIn("202600001234");
         AppSettings::instance()->setPptpPwd(QString());
         FakeFault slow;
         slow.kind = FakeFault::Delay;
@@ -196,7 +196,7 @@ private slots:
     // Connecting on "Optimal" first resets the autostart server to the optimal one.
     void connectOnOptimal()
     {
-        UiTestEnv::storeSignedIn("ZV-DEMO-2026");
+        UiTestEnv::storeSignedIn("202600001234");
         AppSettings* settings = AppSettings::instance();
         UiControllers c;
         QQmlApplicationEngine engine;
