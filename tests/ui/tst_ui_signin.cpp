@@ -285,6 +285,41 @@ private slots:
         c.settings->setBlockedInput(false);
         QTRY_VERIFY(!findItem(codePage(w), "inputField")->property("readOnly").toBool());
     }
+
+    // An expired code: the error and the page's dialog; "Buy new code" replaces the page with
+    // the tariffs.
+    void expiredCode()
+    {
+        FakeAnswer expired = FakeAnswer::text("{\"result\":\"EXPIRED\"}");
+        expired.contentType = "application/json";
+        m_fx.env().backend.setAnswer(kCheckRoute, expired);
+        UiControllers c;
+        QQmlApplicationEngine engine;
+        QQuickWindow* w = nullptr;
+        QQuickItem* field = openEnterCode(engine, c, w);
+        QVERIFY(field);
+        typeInto(field, "555566667777");
+        pressKey(field, Qt::Key_Return);
+        QTRY_COMPARE(textOf(codePage(w), "infoText"), QString("Code expired. Please enter active code."));
+        QObject* dialog = findObject(w, "codeExpiredDialog");
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QCOMPARE(textOf(dialog, "dialogTitle"), QString("Code 555566667777"));
+        QCOMPARE(textOf(dialog, "dialogComment"),
+                 QString("The validity period of the code has expired. You can buy a new code to use the secure internet"));
+        QCOMPARE(findObject(dialog, "dialogYes")->property("text").toString(), QString("BUY NEW CODE"));
+        QCOMPARE(findObject(dialog, "dialogNo")->property("text").toString(), QString("DO NOTHING"));
+        // The main window's own expired-code notice opens over it (the status became Expired).
+        QObject* notice = findObject(w, "expiredDialog");
+        QTRY_VERIFY(notice->property("opened").toBool());
+        QVERIFY(clickItem(qobject_cast<QQuickItem*>(findObject(notice, "dialogYes"))));
+        QTRY_VERIFY(!notice->property("visible").toBool());
+        savePage(w, "enter-code-expired");
+        QVERIFY(clickItem(qobject_cast<QQuickItem*>(findObject(dialog, "dialogYes"))));
+        QTRY_VERIFY(!findObject(w, "SettingsEnterCode"));
+        QVERIFY(findItem(w, "SelectPayment"));
+        QCOMPARE(findObject(w, "pageStack")->property("depth").toInt(), 3);
+    }
 };
 
 QTEST_MAIN(TstUiSignin)
