@@ -5,6 +5,9 @@
 #include "ovpnconfigarchive.h"
 #include "codeinfo.h"
 #include "connection.h"
+#include "countrymodel.h"
+#include "pingservice.h"
+#include "servermodel.h"
 #include "ipinfo.h"
 #include "testenv.h"
 #include "uitest.h"
@@ -102,6 +105,9 @@ void registerUiTypes()
     });
     qmlRegisterType<ConnectionController>("RORAzo", 1, 0, "ConnectionController");
     qmlRegisterType<ServersController>("RORAzo", 1, 0, "ServersController");
+    qmlRegisterType<ServerModel>("RORAzo", 1, 0, "ServerModel");
+    qRegisterMetaType<CountryModel*>("CountryModel*");
+    qRegisterMetaType<PingService*>("PingService*");
     qmlRegisterType<CodeInfo>("RORAzo", 1, 0, "CodeInfo");
     qmlRegisterType<IpInfo>("RORAzo", 1, 0, "IpInfo");
     g_appCoreType = qmlRegisterSingletonType(

@@ -33,9 +33,11 @@ QmlWarningGuard::~QmlWarningGuard()
 void QmlWarningGuard::handler(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
 {
     if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) {
-        // QML, binding and missing-resource warnings all name a qrc: or file: location.
+        // QML, binding and missing-resource warnings name a qrc: or file: location; a property QML
+        // cannot read names its unregistered type.
         if (msg.contains("qrc:") || msg.contains("file:") || msg.contains("Binding")
-                || msg.contains("QML") || msg.contains("TypeError") || msg.contains("ReferenceError")) {
+                || msg.contains("QML") || msg.contains("TypeError") || msg.contains("ReferenceError")
+                || msg.contains("unregistered datatype")) {
             QMutexLocker lock(&g_mutex);
             g_warnings << msg;
         }

@@ -4,6 +4,7 @@
 #include "ovpntestserver.h"
 #include "uicontrollers.h"
 #include "uitest.h"
+#include "vpnserver.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -45,7 +46,12 @@ private slots:
     }
     void cleanupTestCase() { m_server.reset(); }
 
-    void init() { QVERIFY(m_fx.begin(m_server->tcpPort(), m_server->udpPort(), m_server->clientConfig())); }
+    void init()
+    {
+        // The server restarts after each client; a client that comes meanwhile is refused.
+        QVERIFY(m_server->waitReady(OvpnTestServer::Tcp));
+        QVERIFY(m_fx.begin(m_server->tcpPort(), m_server->udpPort(), m_server->clientConfig()));
+    }
     void cleanup()
     {
         const QStringList w = m_fx.end();
@@ -193,11 +199,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(c.connection.status() == ConnectionController::Disconnected, 15000);
     }
 
-    // Connecting on "Optimal" first resets the autostart server to the optimal one.
+    // Connecting on "Optimal" first resets the autostart server to the optimal one. With
+    // "Minimize after connecting" the window hides once connected.
     void connectOnOptimal()
     {
         UiTestEnv::storeSignedIn("202600001234");
         AppSettings* settings = AppSettings::instance();
+        settings->setMinimizeAfterConnection(true);
         UiControllers c;
         QQmlApplicationEngine engine;
         QQuickWindow* w = openReadyConnectPage(engine, c);
@@ -212,9 +220,40 @@ private slots:
         QCOMPARE(settings->startServerID(), -1);
         QCOMPARE(settings->startServerByName(), QString());
         QVERIFY(c.servers.currentServer());
+        QVERIFY(w->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(c.connection.status() == ConnectionController::Connected, 30000);
+        QTRY_VERIFY(!w->isVisible());
+        c.connection.disconnect();
+        QTRY_VERIFY_WITH_TIMEOUT(c.connection.status() == ConnectionController::Disconnected, 15000);
+    }
+
+    // A favourite button selects its server and connects; the one in use does nothing while connected.
+    void favouriteConnects()
+    {
+        UiTestEnv::storeSignedIn("ZV-DEMO-2026");
+        UiControllers c;
+        QQmlApplicationEngine engine;
+        QQuickWindow* w = openReadyConnectPage(engine, c);
+        QVERIFY(w);
+        QVERIFY(!findItem(w, "favouritesRow"));
+        c.servers.countrySelected();
+        QVERIFY(c.servers.currentServer()->setProperty("isFavourite", true));
+        QTRY_VERIFY(findItem(w, "favouriteButton"));
+        QCOMPARE(findItem(w, "favouriteButton")->property("text").toString(), QString("Germany, Frankfurt"));
+        savePage(w, "real-favourites");
+        QVERIFY(clickItem(findItem(w, "favouriteButton")));
+        QCOMPARE(c.servers.state(), ServersController::ServerSelected);
+        QCOMPARE(AppSettings::instance()->getLastUsedServerId(), 101);
+        QTRY_VERIFY_WITH_TIMEOUT(c.connection.status() == ConnectionController::Connected, 30000);
+        bool changed = false;
+        connect(&c.connection, &ConnectionController::statusChanged, this, [&] { changed = true; });
+        QVERIFY(clickItem(findItem(w, "favouriteButton")));
+        QTest::qWait(300);
+        QVERIFY(!changed);
+        QCOMPARE(c.connection.status(), ConnectionController::Connected);
         QVERIFY(clickItem(findItem(w, "bigButton")));
         QTRY_VERIFY_WITH_TIMEOUT(c.connection.status() == ConnectionController::Disconnected, 15000);
+        c.servers.currentServer()->setProperty("isFavourite", false);
     }
 };
 

@@ -275,6 +275,27 @@ private slots:
         savePage(w, "connect-optimal-line");
         QTRY_COMPARE_WITH_TIMEOUT(textOf(w, "connectedTime"), QString("VPN not connected"), 4000);
     }
+
+    // The window's own close only hides it; quitting goes through the main window's close().
+    void closeHidesTheWindow()
+    {
+        UiControllers c;
+        QQmlApplicationEngine engine;
+        QQuickWindow* w = loadMainWindow(engine, c);
+        QVERIFY(w);
+        QObject* core = engine.singletonInstance<QObject*>(qmlTypeId("RORAzo", 1, 0, "AppCore"));
+        QVERIFY(w->isVisible());
+        QVERIFY(!w->close());
+        QTRY_VERIFY(!w->isVisible());
+        QCOMPARE(engine.rootObjects().size(), 1);
+        QCOMPARE(core->property("closeCalls").toInt(), 0);
+        QMetaObject::invokeMethod(w, "open");
+        QTRY_VERIFY(w->isVisible());
+        QMetaObject::invokeMethod(w, "showWindow");
+        QTRY_VERIFY(!w->isVisible());
+        QMetaObject::invokeMethod(w, "close");
+        QCOMPARE(core->property("closeCalls").toInt(), 1);
+    }
 };
 
 QTEST_MAIN(TstUiPages)

@@ -9,5 +9,6 @@ QtObject {
     property QtObject connectContr: null
     property int initCalls: 0
     function init() { ++initCalls }
-    function closeApp() {}
+    property int closeCalls: 0
+    function closeApp() { ++closeCalls }
 }
