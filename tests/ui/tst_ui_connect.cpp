@@ -230,7 +230,7 @@ private slots:
     // A favourite button selects its server and connects; the one in use does nothing while connected.
     void favouriteConnects()
     {
-        UiTestEnv::storeSignedIn("ZV-DEMO-2026");
+        UiTestEnv::storeSignedIn("202600001234");
         UiControllers c;
         QQmlApplicationEngine engine;
         QQuickWindow* w = openReadyConnectPage(engine, c);
