@@ -21,7 +21,7 @@ using namespace zvtest;
 
 namespace {
 
-const QString kDemo = QStringLiteral("ZV-DEMO-2026");
+const QString kDemo = QStringLiteral("202600001234");
 const QString kOther = QStringLiteral("ZV-OTHER-2026");
 
 QStringList g_messages;
@@ -210,8 +210,10 @@ private slots:
     void acceptedWithoutTime()
     {
         auto controller = makeController();
+        QSignalSpy expired(controller.get(), &SettingsController::codeExpired);
         controller->sendCheckCodeRemain("ZV-NOTIME-0000");
         QTRY_COMPARE(controller->currentCode()->status(), CodeInfo::Activated);
+        QTRY_COMPARE(expired.count(), 1);
         QVERIFY(!controller->isLogin());
         QCOMPARE(controller->currentCode()->remain(), 0);
         QCOMPARE(controller->currentCode()->code(), QString("ZV-NOTIME-0000"));

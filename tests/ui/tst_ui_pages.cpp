@@ -118,7 +118,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(int, remain);
         QFETCH(QString, expected);
-        UiTestEnv::storeSignedIn("ZV-DEMO-2026");
+        UiTestEnv::storeSignedIn("202600001234");
         UiControllers c;
         QQmlApplicationEngine engine;
         QQuickWindow* w = openConnectPage(engine, c);
@@ -141,7 +141,7 @@ private slots:
 
     void expiredCodeDialog()
     {
-        UiTestEnv::storeSignedIn("ZV-DEMO-2026");
+        UiTestEnv::storeSignedIn("202600001234");
         UiControllers c;
         QQmlApplicationEngine engine;
         QQuickWindow* w = openConnectPage(engine, c);
@@ -150,7 +150,7 @@ private slots:
         QTRY_COMPARE(code->status(), CodeInfo::Activated);
         code->setStatus(CodeInfo::Expired);
         QTRY_VERIFY(findItem(w, "dialogYes"));
-        QCOMPARE(textOf(w, "dialogTitle"), QString("Code ZV-DEMO-2026 is expired"));
+        QCOMPARE(textOf(w, "dialogTitle"), QString("Code 202600001234 is expired"));
         QCOMPARE(textOf(w, "dialogComment"), QString("Code is expired, renew it or buy new one"));
         QCOMPARE(textOf(w, "remainLine"), QString("expired"));
         QVERIFY(!findItem(w, "dialogNo"));
@@ -168,7 +168,7 @@ private slots:
     // The loading page does not wait for ever: it ends in an error window and the Connect page.
     void loadingPageWaitIsBounded()
     {
-        UiTestEnv::storeSignedIn("ZV-DEMO-2026");
+        UiTestEnv::storeSignedIn("202600001234");
         FakeFault broken;
         broken.kind = FakeFault::Status;
         broken.status = 500;
@@ -261,7 +261,7 @@ private slots:
     // 3 seconds between the time text and the server; with it off it keeps the time text.
     void statusLineAlternates()
     {
-        UiTestEnv::storeSignedIn("ZV-DEMO-2026");
+        UiTestEnv::storeSignedIn("202600001234");
         UiControllers c;
         QQmlApplicationEngine engine;
         QQuickWindow* w = openConnectPage(engine, c);
