@@ -182,7 +182,7 @@ private slots:
 
     void passwordState()
     {
-        AppSettings::instance()->setCode("ZV-DEMO-2026");
+        AppSettings::instance()->setCode("202600001234");
         AppSettings::writeSetting(QString(), "isLogin", true);
         AppSettings::instance()->setPptpPwd("demopass");
         auto controller = makeController();
@@ -208,7 +208,7 @@ private slots:
 
     void changePassword()
     {
-        AppSettings::instance()->setCode("ZV-DEMO-2026");
+        AppSettings::instance()->setCode("202600001234");
         AppSettings::instance()->setPptpPwd("demopass");
         auto controller = makeController();
         QCOMPARE(RequestManager::instance()->request("set_pptp_pass"), controller->setPptpPassRequestObject());
@@ -237,9 +237,9 @@ private slots:
         QCOMPARE(AppSettings::instance()->pptpPwd(), QString("freshpass"));
         QCOMPARE(pwdChanged.size(), 1);
         const RecordedRequest sent = m_backend->requestsTo("/api/setpass.php").last();
-        QCOMPARE(sent.formValue("code"), QString("ZV-DEMO-2026"));
+        QCOMPARE(sent.formValue("code"), QString("202600001234"));
         QCOMPARE(sent.formValue("pass"), QString("freshpass"));
-        QCOMPARE(m_backend->pptpPassword("ZV-DEMO-2026"), QString("freshpass"));
+        QCOMPARE(m_backend->pptpPassword("202600001234"), QString("freshpass"));
     }
 
     void registeredRequestsGoWithTheController()

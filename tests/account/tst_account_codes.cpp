@@ -110,7 +110,7 @@ private slots:
         QCOMPARE(list.formValue("key"), QString("K3Y-USER-EXAMPLE"));
         QCOMPARE(m_c->apiKey(), QString("K3Y-USER-EXAMPLE"));
 
-        const QStringList expected{"ZV-OLD-2024", "ZV-DEMO-2026", "ZV-SPARE-2026"};
+        const QStringList expected{"ZV-OLD-2024", "202600001234", "ZV-SPARE-2026"};
         QCOMPARE(historyCodes(), expected);
         const QVariantMap first = m_c->paymentsHistory().first().toMap();
         QCOMPARE(first.value("days").toInt(), 31);

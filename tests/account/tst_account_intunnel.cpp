@@ -18,7 +18,7 @@ using namespace zvtest;
 
 namespace {
 
-const QString kCode = QStringLiteral("ZV-DEMO-2026");
+const QString kCode = QStringLiteral("202600001234");
 const QByteArray kSession = "sess-0c4f7e21";
 
 } // namespace

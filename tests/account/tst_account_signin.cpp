@@ -21,7 +21,7 @@ using namespace zvtest;
 
 namespace {
 
-const QString kDemo = QStringLiteral("ZV-DEMO-2026");
+const QString kDemo = QStringLiteral("202600001234");
 const QString kOther = QStringLiteral("ZV-OTHER-2026");
 
 QStringList g_messages;

@@ -49,9 +49,9 @@ private slots:
         const QString base = match.captured(1);
 
         QNetworkAccessManager nam;
-        QVERIFY(fetch(nam, base + "/api/vpn_check_code.php?count_sessions&out=js", "code=ZV-DEMO-2026").contains("\"OK\""));
-        QCOMPARE(fetch(nam, base + "/api/vpn_get_config.php", "code=ZV-DEMO-2026"), QByteArray("PK\x03\x04 tool archive"));
-        QVERIFY(fetch(nam, base + "/api/serverlist.php?code=ZV-DEMO-2026&out=xml").contains("<servers>"));
+        QVERIFY(fetch(nam, base + "/api/vpn_check_code.php?count_sessions&out=js", "code=202600001234").contains("\"OK\""));
+        QCOMPARE(fetch(nam, base + "/api/vpn_get_config.php", "code=202600001234"), QByteArray("PK\x03\x04 tool archive"));
+        QVERIFY(fetch(nam, base + "/api/serverlist.php?code=202600001234&out=xml").contains("<servers>"));
         QCOMPARE(fetch(nam, base + "/api/chameleon.conf"), QByteArray("DE;NL;;FR;"));
 
         QString output;
@@ -62,7 +62,7 @@ private slots:
         QCOMPARE(lines.value(2), QString("GET /api/serverlist.php?code=***&out=xml"));
         QCOMPARE(lines.value(3), QString("GET /api/chameleon.conf"));
         for (const QString& line : lines)
-            QVERIFY2(!line.contains("ZV-DEMO"), qPrintable(line));
+            QVERIFY2(!line.contains("202600001234"), qPrintable(line));
 
         tool.kill();
         tool.waitForFinished();
@@ -88,7 +88,7 @@ private slots:
         for (const QString& route : FakeBackend::routes()) {
             QNetworkRequest request{QUrl(backend.baseAddress() + route)};
             request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-            QNetworkReply* reply = nam.post(request, QByteArray("code=ZV-DEMO-2026"));
+            QNetworkReply* reply = nam.post(request, QByteArray("code=202600001234"));
             QSignalSpy done(reply, &QNetworkReply::finished);
             QVERIFY(done.wait(10000));
             QVERIFY2(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 404,

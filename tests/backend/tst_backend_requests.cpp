@@ -442,7 +442,7 @@ private slots:
 
         ChangeCodeAuthRequest post(address);
         post.setRetryOnError(false);
-        post.setCode("ZV-DEMO-2026");
+        post.setCode("202600001234");
         QSignalSpy postErrors(&post, &Request::errorOccured);
         QSignalSpy postAnswers(&post, &Request::responceReceived);
         sendAndWait(&post);
@@ -483,7 +483,7 @@ private slots:
 
         // Enabled but not valid: straight to the backend.
         ChangeCodeAuthRequest request(m_backend->baseAddress());
-        request.setCode("ZV-DEMO-2026");
+        request.setCode("202600001234");
         bool ok = false;
         sendAndWait(&request, 10000, &ok);
         QVERIFY(ok);
@@ -494,7 +494,7 @@ private slots:
         QVERIFY(ok);
         QVERIFY(body.contains("\"result\":\"OK\""));
         QCOMPARE(m_backend->countTo("/api/vpn_check_code.php"), 2);
-        QCOMPARE(m_backend->requests().last().formValue("code"), QString("ZV-DEMO-2026"));
+        QCOMPARE(m_backend->requests().last().formValue("code"), QString("202600001234"));
         if (type == Zentrava::HTTP) {
             QCOMPARE(httpProxy.forwarded(), 1);  // with a login, only the right credentials pass
         } else {

@@ -220,7 +220,7 @@ private slots:
         QNetworkRequest request(QUrl(backend.baseAddress() + "/api/vpn_get_config.php"));
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
         QUrlQuery form;
-        form.addQueryItem("code", "ZV-DEMO-2026");
+        form.addQueryItem("code", "202600001234");
         QNetworkReply* reply = nam.post(request, form.toString(QUrl::FullyEncoded).toUtf8());
         QSignalSpy finished(reply, &QNetworkReply::finished);
         QVERIFY(finished.wait(10000));
@@ -233,7 +233,7 @@ private slots:
         QVERIFY(prepared.count() == 1 || prepared.wait(30000));
         QCOMPARE(prepared.first().first().toBool(), true);
 
-        AppSettings::instance()->setCode("ZV-DEMO-2026");
+        AppSettings::instance()->setCode("202600001234");
         ConnectionController c;
         c.setCurrentConType(ConnectionController::OpenVPNTCP);
         c.setCurrentServer(m_setup->makeServer(m_server->tcpPort(), m_server->udpPort()));

@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString kDemoCode = QStringLiteral("ZV-DEMO-2026");
+const QString kDemoCode = QStringLiteral("202600001234");
 
 using zvtest::RecordingCore;
 

@@ -28,7 +28,7 @@ using namespace zvtest;
 
 namespace {
 
-const QString kDemoCode = QStringLiteral("ZV-DEMO-2026");
+const QString kDemoCode = QStringLiteral("202600001234");
 const QString kServerName = QString::fromLatin1(kUiServerName);
 constexpr int kServerId = 101; // the one server of oneServerList
 

@@ -85,7 +85,7 @@ private slots:
     // the traffic in megabytes.
     void connectAndDisconnect()
     {
-        UiTestEnv::storeSignedIn("ZV-DEMO-2026");
+        UiTestEnv::storeSignedIn("202600001234");
         WinAppCore* core = m_fx.core();
         ConnectionController* connection = core->connectContr();
         QQmlApplicationEngine engine;
@@ -159,7 +159,7 @@ private slots:
     void passwordDialog()
     {
         QFETCH(bool, cancelWaiting);
-        UiTestEnv::storeSignedIn("ZV-DEMO-2026");
+        UiTestEnv::storeSignedIn("202600001234");
         AppSettings::instance()->setPptpPwd(QString());
         FakeFault slow;
         slow.kind = FakeFault::Delay;
@@ -204,7 +204,7 @@ private slots:
     // "Minimize after connecting" the window hides once connected.
     void connectOnOptimal()
     {
-        UiTestEnv::storeSignedIn("ZV-DEMO-2026");
+        UiTestEnv::storeSignedIn("202600001234");
         AppSettings* settings = AppSettings::instance();
         settings->setMinimizeAfterConnection(true);
         WinAppCore* core = m_fx.core();
@@ -232,7 +232,7 @@ private slots:
     // A favourite button selects its server and connects; the one in use does nothing while connected.
     void favouriteConnects()
     {
-        UiTestEnv::storeSignedIn("ZV-DEMO-2026");
+        UiTestEnv::storeSignedIn("202600001234");
         WinAppCore* core = m_fx.core();
         ConnectionController* connection = core->connectContr();
         QQmlApplicationEngine engine;

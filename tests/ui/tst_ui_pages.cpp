@@ -122,7 +122,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(int, remain);
         QFETCH(QString, expected);
-        UiTestEnv::storeSignedIn("ZV-DEMO-2026");
+        UiTestEnv::storeSignedIn("202600001234");
         WinAppCore* core = m_fx.core();
         QQmlApplicationEngine engine;
         QQuickWindow* w = openConnectPage(engine, m_fx);
@@ -145,7 +145,7 @@ private slots:
 
     void expiredCodeDialog()
     {
-        UiTestEnv::storeSignedIn("ZV-DEMO-2026");
+        UiTestEnv::storeSignedIn("202600001234");
         WinAppCore* core = m_fx.core();
         QQmlApplicationEngine engine;
         QQuickWindow* w = openConnectPage(engine, m_fx);
@@ -154,7 +154,7 @@ private slots:
         QTRY_COMPARE(code->status(), CodeInfo::Activated);
         code->setStatus(CodeInfo::Expired);
         QTRY_VERIFY(findItem(w, "dialogYes"));
-        QCOMPARE(textOf(w, "dialogTitle"), QString("Code ZV-DEMO-2026 is expired"));
+        QCOMPARE(textOf(w, "dialogTitle"), QString("Code 202600001234 is expired"));
         QCOMPARE(textOf(w, "dialogComment"), QString("Code is expired, renew it or buy new one"));
         QCOMPARE(textOf(w, "remainLine"), QString("expired"));
         QVERIFY(!findItem(w, "dialogNo"));
@@ -172,7 +172,7 @@ private slots:
     // The loading page does not wait for ever: it ends in an error window and the Connect page.
     void loadingPageWaitIsBounded()
     {
-        UiTestEnv::storeSignedIn("ZV-DEMO-2026");
+        UiTestEnv::storeSignedIn("202600001234");
         FakeFault broken;
         broken.kind = FakeFault::Status;
         broken.status = 500;
@@ -264,7 +264,7 @@ private slots:
     // 3 seconds between the time text and the server; with it off it keeps the time text.
     void statusLineAlternates()
     {
-        UiTestEnv::storeSignedIn("ZV-DEMO-2026");
+        UiTestEnv::storeSignedIn("202600001234");
         QQmlApplicationEngine engine;
         QQuickWindow* w = openConnectPage(engine, m_fx);
         QVERIFY(w);

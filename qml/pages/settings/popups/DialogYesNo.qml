@@ -30,6 +30,9 @@ SettingPopup {
         ZTText {
             objectName: "dialogComment"
             Layout.fillWidth: true
+            // the layout gives the width; a wrapped text must not size itself from its parent too
+            Layout.preferredWidth: dialog.availableWidth
+            width: undefined
             text: dialog.comment
             font.pixelSize: Constants.firstSpecialFontSize
             visible: text.length > 0
