@@ -285,11 +285,12 @@ private slots:
         QQuickWindow* w = loadMainWindow(engine, m_fx);
         QVERIFY(w);
         const auto closeRequests = [] { return LogsWriter::instance()->savedLogs().count("Close application"); };
+        const int before = closeRequests();
         QVERIFY(w->isVisible());
         QVERIFY(!w->close());
         QTRY_VERIFY(!w->isVisible());
         QCOMPARE(engine.rootObjects().size(), 1);
-        QCOMPARE(closeRequests(), 0);
+        QCOMPARE(closeRequests(), before);
         QMetaObject::invokeMethod(w, "open");
         QTRY_VERIFY(w->isVisible());
         QMetaObject::invokeMethod(w, "showWindow");
@@ -299,7 +300,7 @@ private slots:
         QObject guard;
         QTimer::singleShot(AppCore::closeTimeoutMs + 5000, &guard, [] { QCoreApplication::exit(99); });
         QCOMPARE(QCoreApplication::exec(), 0);
-        QCOMPARE(closeRequests(), 1);
+        QCOMPARE(closeRequests(), before + 1);
     }
 };
 
