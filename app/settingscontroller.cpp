@@ -195,6 +195,9 @@ void SettingsController::onCodeRemainReplyReceived(QNetworkReply* reply)
         m_currentCode.setStatus(CodeInfo::Activated);
         LogsWriter::writeLog(QStringLiteral("Signed in with the access code"));
         setIsLogin(answer.timeRemaining != 0);
+        // A code without time left signs nobody in; say so, or the code page waits for ever.
+        if (answer.timeRemaining == 0)
+            emit codeExpired();
         return;
     }
 

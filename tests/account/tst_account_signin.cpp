@@ -210,8 +210,10 @@ private slots:
     void acceptedWithoutTime()
     {
         auto controller = makeController();
+        QSignalSpy expired(controller.get(), &SettingsController::codeExpired);
         controller->sendCheckCodeRemain("ZV-NOTIME-0000");
         QTRY_COMPARE(controller->currentCode()->status(), CodeInfo::Activated);
+        QTRY_COMPARE(expired.count(), 1);
         QVERIFY(!controller->isLogin());
         QCOMPARE(controller->currentCode()->remain(), 0);
         QCOMPARE(controller->currentCode()->code(), QString("ZV-NOTIME-0000"));

@@ -319,6 +319,31 @@ private slots:
         QVERIFY(findItem(w, "SelectPayment"));
         QCOMPARE(findObject(w, "pageStack")->property("depth").toInt(), 3);
     }
+
+    // A code accepted without time left signs nobody in: the page ends its wait with the
+    // expired error instead of spinning for ever.
+    void acceptedWithoutTime()
+    {
+        FakeAnswer noTime = FakeAnswer::text("{\"result\":\"OK\",\"time_remaining\":0,\"session_count\":0}");
+        noTime.contentType = "application/json";
+        m_fx.env().backend.setAnswer(kCheckRoute, noTime);
+        UiControllers c;
+        QQmlApplicationEngine engine;
+        QQuickWindow* w = nullptr;
+        QQuickItem* field = openEnterCode(engine, c, w);
+        QVERIFY(field);
+        typeInto(field, "888899990000");
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            pressKey(field, Qt::Key_Return);
+            QTRY_COMPARE(textOf(codePage(w), "infoText"), QString("Code expired. Please enter active code."));
+            QTRY_VERIFY(!field->property("readOnly").toBool());
+            QVERIFY(!c.settings->isLogin());
+            QObject* dialog = findObject(w, "codeExpiredDialog");
+            QTRY_VERIFY(dialog->property("opened").toBool());
+            QVERIFY(clickItem(qobject_cast<QQuickItem*>(findObject(dialog, "dialogNo"))));
+            QTRY_VERIFY(!dialog->property("visible").toBool());
+        }
+    }
 };
 
 QTEST_MAIN(TstUiSignin)
