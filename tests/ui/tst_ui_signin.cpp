@@ -327,17 +327,17 @@ private slots:
         FakeAnswer noTime = FakeAnswer::text("{\"result\":\"OK\",\"time_remaining\":0,\"session_count\":0}");
         noTime.contentType = "application/json";
         m_fx.env().backend.setAnswer(kCheckRoute, noTime);
-        UiControllers c;
+        WinAppCore* core = m_fx.core();
         QQmlApplicationEngine engine;
         QQuickWindow* w = nullptr;
-        QQuickItem* field = openEnterCode(engine, c, w);
+        QQuickItem* field = openEnterCode(engine, w);
         QVERIFY(field);
         typeInto(field, "888899990000");
         for (int attempt = 0; attempt < 2; ++attempt) {
             pressKey(field, Qt::Key_Return);
             QTRY_COMPARE(textOf(codePage(w), "infoText"), QString("Code expired. Please enter active code."));
             QTRY_VERIFY(!field->property("readOnly").toBool());
-            QVERIFY(!c.settings->isLogin());
+            QVERIFY(!core->settingsContr()->isLogin());
             QObject* dialog = findObject(w, "codeExpiredDialog");
             QTRY_VERIFY(dialog->property("opened").toBool());
             QVERIFY(clickItem(qobject_cast<QQuickItem*>(findObject(dialog, "dialogNo"))));
