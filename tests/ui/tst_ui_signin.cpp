@@ -74,6 +74,14 @@ class TstUiSignin : public QObject
         return findItem(findItem(w, "SettingsEnterCode"), "inputField");
     }
 
+    // What the code check answers from now on.
+    void answerCodeCheck(const QByteArray& json)
+    {
+        FakeAnswer answer = FakeAnswer::text(json);
+        answer.contentType = "application/json";
+        m_fx.env().backend.setAnswer(kCheckRoute, answer);
+    }
+
     static QQuickItem* codePage(QQuickWindow* w) { return findItem(w, "SettingsEnterCode"); }
     static QColor infoColor(QQuickWindow* w)
     {
@@ -247,9 +255,7 @@ private slots:
     // blocked shows the error at once.
     void blockedInput()
     {
-        FakeAnswer tooFast = FakeAnswer::text("{\"result\":\"TOOFAST\"}");
-        tooFast.contentType = "application/json";
-        m_fx.env().backend.setAnswer(kCheckRoute, tooFast);
+        answerCodeCheck("{\"result\":\"TOOFAST\"}");
         WinAppCore* core = m_fx.core();
         QQmlApplicationEngine engine;
         QQuickWindow* w = nullptr;
@@ -290,9 +296,7 @@ private slots:
     // the tariffs.
     void expiredCode()
     {
-        FakeAnswer expired = FakeAnswer::text("{\"result\":\"EXPIRED\"}");
-        expired.contentType = "application/json";
-        m_fx.env().backend.setAnswer(kCheckRoute, expired);
+        answerCodeCheck("{\"result\":\"EXPIRED\"}");
         QQmlApplicationEngine engine;
         QQuickWindow* w = nullptr;
         QQuickItem* field = openEnterCode(engine, w);
@@ -324,9 +328,7 @@ private slots:
     // expired error instead of spinning for ever.
     void acceptedWithoutTime()
     {
-        FakeAnswer noTime = FakeAnswer::text("{\"result\":\"OK\",\"time_remaining\":0,\"session_count\":0}");
-        noTime.contentType = "application/json";
-        m_fx.env().backend.setAnswer(kCheckRoute, noTime);
+        answerCodeCheck("{\"result\":\"OK\",\"time_remaining\":0,\"session_count\":0}");
         WinAppCore* core = m_fx.core();
         QQmlApplicationEngine engine;
         QQuickWindow* w = nullptr;
