@@ -17,7 +17,6 @@
 #include "zentrava.h"
 
 #include <QFile>
-
 #include <QQmlEngine>
 #include <qqml.h>
 
