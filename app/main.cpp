@@ -3,7 +3,6 @@
 #include "settingscipher.h"
 #include "singleinstanceguard.h"
 #include "win/winappcore.h"
-#include "zentrava.h"
 
 #include "winapi/kernel.h"
 #include "winapi/window.h"
@@ -11,14 +10,12 @@
 #include <QApplication>
 #include <QDebug>
 #include <QEventLoop>
-#include <QFile>
 #include <QLocale>
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
 #include <QTranslator>
-#include <qqml.h>
 
 #include <memory>
 
@@ -82,14 +79,6 @@ void showRunningInstance()
         winapi::ShowWindow(hwnd, winapi::SW_SHOW);
 }
 
-void registerQmlSingletonFile(const char* path, const char* uri, const char* name)
-{
-    // Pages that are not part of this build are simply not registered.
-    const QString file = QString::fromLatin1(path);
-    if (QFile::exists(QLatin1Char(':') + file.mid(4)))
-        qmlRegisterSingletonType(QUrl(file), uri, 1, 0, name);
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -127,12 +116,7 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Zentrava VPN"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Zentrava VPN"));
 
-    qmlRegisterUncreatableMetaObject(Zentrava::staticMetaObject, "RORAzo", 1, 0, "Zentrava",
-                                     QStringLiteral("ERROR: only enums"));
-    qRegisterMetaType<Zentrava::ProxyType>("ProxyType");
-    registerQmlSingletonFile("qrc:/qml/Notifier.qml", "RORAzo", "Notifier");
-    registerQmlSingletonFile("qrc:/qml/FontHelper.qml", "RORAzo", "FontHelper");
-    registerQmlSingletonFile("qrc:/qml/Constants.qml", "Constants", "Constants");
+    registerQmlPageTypes();
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
     // registerAppIconProvider(engine) adds the "appicon" image provider here.

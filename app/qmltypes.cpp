@@ -14,7 +14,9 @@
 #include "servermodel.h"
 #include "serverscontroller.h"
 #include "testproxyserver.h"
+#include "zentrava.h"
 
+#include <QFile>
 #include <QQmlEngine>
 #include <qqml.h>
 
@@ -29,6 +31,14 @@ QObject* owned(T* object)
     if (object)
         QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
     return object;
+}
+
+void registerQmlSingletonFile(const char* path, const char* uri, const char* name)
+{
+    // Pages that are not part of this build are simply not registered.
+    const QString file = QString::fromLatin1(path);
+    if (QFile::exists(QLatin1Char(':') + file.mid(4)))
+        qmlRegisterSingletonType(QUrl(file), uri, 1, 0, name);
 }
 
 } // namespace
@@ -63,4 +73,14 @@ void registerQmlTypes()
     qRegisterMetaType<CountryModel*>("CountryModel*");
     qRegisterMetaType<PingService*>("PingService*");
     // WindowMaxSize is registered here with its class.
+}
+
+void registerQmlPageTypes()
+{
+    qmlRegisterUncreatableMetaObject(Zentrava::staticMetaObject, kModule, 1, 0, "Zentrava",
+                                     QStringLiteral("ERROR: only enums"));
+    qRegisterMetaType<Zentrava::ProxyType>("ProxyType");
+    registerQmlSingletonFile("qrc:/qml/Notifier.qml", kModule, "Notifier");
+    registerQmlSingletonFile("qrc:/qml/FontHelper.qml", kModule, "FontHelper");
+    registerQmlSingletonFile("qrc:/qml/Constants.qml", "Constants", "Constants");
 }

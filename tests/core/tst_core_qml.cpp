@@ -4,7 +4,6 @@
 #include "qmltypes.h"
 #include "settingscipher.h"
 #include "testenv.h"
-#include "uitest.h"
 #include "win/winappcore.h"
 
 #include <QQmlApplicationEngine>
@@ -27,8 +26,8 @@ private slots:
     void initTestCase()
     {
         registerQmlTypes();
-        // main registers the QML singletons of the pages (Notifier, FontHelper, Constants).
-        zvtest::registerQmlSingletons();
+        // As main does: the QML singletons of the pages (Notifier, FontHelper, Constants).
+        registerQmlPageTypes();
         QVERIFY(SettingsCipher::initCrypto());
     }
     void init()

@@ -18,6 +18,16 @@ namespace zvtest {
 
 OvpnTestSetup::OvpnTestSetup(bool withTapAdapter)
 {
+    prepareMachine(withTapAdapter);
+    // The application object's account controller asks the backend at once: keep it on loopback.
+    keepServiceOnLoopback();
+    m_core.reset(new WinAppCore);
+    // Stored after the start: a code found at start without a signed-in session is reset.
+    AppSettings::instance()->setCode(QString::fromLatin1(kCode));
+}
+
+void OvpnTestSetup::prepareMachine(bool withTapAdapter)
+{
     winapi::sim::resetMachine();
     winapi::sim::addNetworkInterface(simEthernet(3));
     if (withTapAdapter)
@@ -30,11 +40,6 @@ OvpnTestSetup::OvpnTestSetup(bool withTapAdapter)
     AppSettings* s = AppSettings::instance();
     s->setObfuscationKey(QString(128, QLatin1Char('k')));
     s->setChameleon(true);
-    // The application object's account controller asks the backend at once: keep it on loopback.
-    keepServiceOnLoopback();
-    m_core.reset(new WinAppCore);
-    // Stored after the start: a code found at start without a signed-in session is reset.
-    s->setCode(QString::fromLatin1(kCode));
 }
 
 OvpnTestSetup::~OvpnTestSetup()

@@ -25,6 +25,10 @@ public:
 
     WinAppCore* core() const { return m_core.get(); }
 
+    // What the constructor prepares before it builds the application object: the machine, the
+    // cipher, the OpenVPN paths and the obfuscation settings.
+    static void prepareMachine(bool withTapAdapter = true);
+
     // Unpacks an archive with these per-server configurations through ConfigsManager.
     bool installConfigs(const QMap<QString, QString>& configs);
     // A server record whose OpenVPN services are 127.0.0.1 at these ports.

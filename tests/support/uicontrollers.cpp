@@ -2,18 +2,11 @@
 
 #include "accountlinks.h"
 #include "appsettings.h"
+#include "loopbackservice.h"
 #include "ovpnconfigarchive.h"
-#include "codeinfo.h"
-#include "connection.h"
-#include "countrymodel.h"
-#include "pingservice.h"
-#include "servermodel.h"
-#include "ipinfo.h"
-#include "testenv.h"
-#include "uitest.h"
-#include "vpnserver.h"
+#include "ovpntestsetup.h"
+#include "qmltypes.h"
 
-#include <QQmlEngine>
 #include <QSettings>
 #include <QTest>
 #include <QTranslator>
@@ -22,13 +15,11 @@ namespace zvtest {
 
 const char* const kUiServerName = "Germany, Frankfurt";
 
-namespace {
-int g_appCoreType = -1;
-}
-
 UiTestEnv::UiTestEnv(quint16 tcpPort, quint16 udpPort, const QString& clientConfig)
-    : setup(new OvpnTestSetup)
 {
+    OvpnTestSetup::prepareMachine();
+    // Nothing answers inside the tunnel: the in-tunnel session stays closed.
+    keepServiceOnLoopback();
     backend.setConfigArchive(makeConfigArchive(dir.filePath("staging"), {{kUiServerName, clientConfig}}));
     backend.setAnswer("/api/serverlist.php", FakeAnswer::text(oneServerList(tcpPort, udpPort)));
     started = backend.start();
@@ -39,7 +30,6 @@ UiTestEnv::UiTestEnv(quint16 tcpPort, quint16 udpPort, const QString& clientConf
 UiTestEnv::~UiTestEnv()
 {
     backend.stop();
-    setup.reset();
 }
 
 void UiTestEnv::storeSignedIn(const QString& code)
@@ -57,39 +47,18 @@ bool UiTestFixture::begin(quint16 tcpPort, quint16 udpPort, const QString& clien
 
 QStringList UiTestFixture::end()
 {
+    m_core.reset();
     const QStringList warnings = m_guard ? m_guard->warnings() : QStringList();
     m_guard.reset();
     m_env.reset();
     return warnings;
 }
 
-UiControllers::UiControllers()
+WinAppCore* UiTestFixture::core()
 {
-    SettingsController::Links links;
-    links.resetServers = [this] { servers.resetServers(); };
-    links.processServersData = [this](const QByteArray& xml) { servers.processServersData(xml); };
-    links.disconnect = [this] { connection.disconnect(ConnectionController::Disconnected); };
-    links.currentConType = [this] { return int(connection.currentConType()); };
-    links.setCurrentConType = [this](int t) { connection.setCurrentConType(ConnectionController::ConnectType(t)); };
-    links.prepareConfigs = [this](const QByteArray& zip) { configs.prepareConfigs(zip); };
-    QObject::connect(&servers, &ServersController::currentServerChanged, &connection,
-                     &ConnectionController::setCurrentServer);
-    settings.reset(new SettingsController(nullptr, links));
-    QObject::connect(&configs, &ConfigsManager::prepareConfigsFinished, settings.get(),
-                     &SettingsController::onPrepareConfigsFinished);
-}
-
-UiControllers::~UiControllers()
-{
-    settings.reset();
-}
-
-void UiControllers::selectLastUsedServerWhenLoaded()
-{
-    QObject::connect(&servers, &ServersController::isServersChanged, &servers, [this] {
-        if (servers.isServers() && !servers.currentServer())
-            servers.serverSelected(AppSettings::instance()->getLastUsedServerId());
-    });
+    if (!m_core)
+        m_core.reset(new WinAppCore);
+    return m_core.get();
 }
 
 void registerUiTypes()
@@ -97,31 +66,13 @@ void registerUiTypes()
     static QTranslator translator;
     if (translator.load(":/translations/zentrava_en.qm"))
         QCoreApplication::installTranslator(&translator);
-    registerQmlSingletons();
-    qRegisterMetaType<Connection*>("Connection*");
-    qmlRegisterSingletonType<AppSettings>("RORAzo", 1, 0, "AppSettings", [](QQmlEngine*, QJSEngine*) -> QObject* {
-        QQmlEngine::setObjectOwnership(AppSettings::instance(), QQmlEngine::CppOwnership);
-        return AppSettings::instance();
-    });
-    qmlRegisterType<ConnectionController>("RORAzo", 1, 0, "ConnectionController");
-    qmlRegisterType<ServersController>("RORAzo", 1, 0, "ServersController");
-    qmlRegisterType<ServerModel>("RORAzo", 1, 0, "ServerModel");
-    qRegisterMetaType<CountryModel*>("CountryModel*");
-    qRegisterMetaType<PingService*>("PingService*");
-    qmlRegisterType<CodeInfo>("RORAzo", 1, 0, "CodeInfo");
-    qmlRegisterType<IpInfo>("RORAzo", 1, 0, "IpInfo");
-    g_appCoreType = qmlRegisterSingletonType(
-        QUrl::fromLocalFile(sourceDir() + "/tests/ui/standins/AppCoreLinks.qml"), "RORAzo", 1, 0, "AppCore");
+    registerQmlTypes();
+    registerQmlPageTypes();
 }
 
-QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, UiControllers& controllers)
+QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, UiTestFixture& fixture)
 {
-    QObject* core = engine.singletonInstance<QObject*>(g_appCoreType);
-    if (!core)
-        return nullptr;
-    core->setProperty("settingsContr", QVariant::fromValue<QObject*>(controllers.settings.get()));
-    core->setProperty("servContr", QVariant::fromValue<QObject*>(&controllers.servers));
-    core->setProperty("connectContr", QVariant::fromValue<QObject*>(&controllers.connection));
+    fixture.core();
     engine.load(QUrl("qrc:/qml/main.qml"));
     QQuickWindow* w = mainWindow(engine);
     if (!w || !QTest::qWaitForWindowExposed(w))
@@ -129,11 +80,10 @@ QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, UiControllers& contr
     return w;
 }
 
-QQuickWindow* openConnectPage(QQmlApplicationEngine& engine, UiControllers& controllers)
+QQuickWindow* openConnectPage(QQmlApplicationEngine& engine, UiTestFixture& fixture)
 {
     AppSettings::instance()->setLastUsedServerId(101);
-    controllers.selectLastUsedServerWhenLoaded();
-    QQuickWindow* w = loadMainWindow(engine, controllers);
+    QQuickWindow* w = loadMainWindow(engine, fixture);
     if (!w || !QTest::qWaitFor([w] { return findItem(w, "main_Connect"); }, 30000) || !settle(w))
         return nullptr;
     return w;

@@ -57,13 +57,6 @@ void QmlWarningGuard::clear()
     g_warnings.clear();
 }
 
-void registerQmlSingletons()
-{
-    qmlRegisterSingletonType(QUrl("qrc:/qml/Notifier.qml"), "RORAzo", 1, 0, "Notifier");
-    qmlRegisterSingletonType(QUrl("qrc:/qml/FontHelper.qml"), "RORAzo", 1, 0, "FontHelper");
-    qmlRegisterSingletonType(QUrl("qrc:/qml/Constants.qml"), "Constants", 1, 0, "Constants");
-}
-
 QQuickWindow* mainWindow(QQmlApplicationEngine& engine)
 {
     const auto roots = engine.rootObjects();

@@ -23,9 +23,6 @@ private:
     QtMessageHandler m_previous;
 };
 
-// Registers the QML singletons the program registers in main (Notifier, FontHelper, Constants).
-void registerQmlSingletons();
-
 QQuickWindow* mainWindow(QQmlApplicationEngine& engine);
 // First object below root with the object name; with visibleOnly, only a visible item.
 QObject* findObject(QObject* root, const QString& name, bool visibleOnly = false);

@@ -1,5 +1,5 @@
-// The real main window with the real account, catalogue and connection controllers, against
-// the fake backend and a real openvpn server on 127.0.0.1.
+// The real main window with the program's application object and its controllers, against the
+// fake backend and a real openvpn server on 127.0.0.1.
 #include "appsettings.h"
 #include "ovpntestserver.h"
 #include "uicontrollers.h"
@@ -27,9 +27,9 @@ class TstUiConnect : public QObject
     UiTestFixture m_fx;
 
     // The Connect page once its button is no longer blocked.
-    QQuickWindow* openReadyConnectPage(QQmlApplicationEngine& engine, UiControllers& c)
+    QQuickWindow* openReadyConnectPage(QQmlApplicationEngine& engine)
     {
-        QQuickWindow* w = zvtest::openConnectPage(engine, c);
+        QQuickWindow* w = zvtest::openConnectPage(engine, m_fx);
         QQuickItem* button = w ? findItem(w, "bigButton") : nullptr;
         if (!button || !QTest::qWaitFor([button] { return !button->property("blocked").toBool(); }, 10000))
             return nullptr;
@@ -61,9 +61,8 @@ private slots:
     // No stored code: the onboarding after the loading page, then the sign-in (Activate) page.
     void onboardingToSignIn()
     {
-        UiControllers c;
         QQmlApplicationEngine engine;
-        QQuickWindow* w = loadMainWindow(engine, c);
+        QQuickWindow* w = loadMainWindow(engine, m_fx);
         QVERIFY(w);
         QCOMPARE(w->size(), QSize(291, 476));
         QVERIFY(findItem(w, "main_LoadingPage"));
@@ -87,9 +86,10 @@ private slots:
     void connectAndDisconnect()
     {
         UiTestEnv::storeSignedIn("202600001234");
-        UiControllers c;
+        WinAppCore* core = m_fx.core();
+        ConnectionController* connection = core->connectContr();
         QQmlApplicationEngine engine;
-        QQuickWindow* w = openReadyConnectPage(engine, c);
+        QQuickWindow* w = openReadyConnectPage(engine);
         QVERIFY(w);
         QCOMPARE(textOf(w, "selectedServerValue"), QString("Frankfurt"));
         QQuickItem* button = findItem(w, "bigButton");
@@ -100,10 +100,10 @@ private slots:
 
         QVERIFY(clickItem(button));
         QTRY_COMPARE(button->property("text").toString(), QString::fromUtf8("Canсel"));
-        QCOMPARE(c.connection.status(), ConnectionController::Connecting);
+        QCOMPARE(connection->status(), ConnectionController::Connecting);
         QCOMPARE(textOf(w, "contentText"), QString("Create a secure connection to the VPN server"));
         savePage(w, "real-connecting");
-        QTRY_VERIFY_WITH_TIMEOUT(c.connection.status() == ConnectionController::Connected, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(connection->status() == ConnectionController::Connected, 30000);
         QTRY_COMPARE(button->property("text").toString(), QString("Disconnect"));
         QCOMPARE(textOf(w, "contentText"), QString("Your connection is completely anonymous and secure"));
         QTRY_VERIFY(textOf(w, "connectedTime").startsWith("00:00:0"));
@@ -114,8 +114,8 @@ private slots:
         QTRY_VERIFY(findItem(w, "paramsGrid"));
         QCOMPARE(textOf(w, "param_1"), QString("Germany"));
         QCOMPARE(textOf(w, "param_2"), QString("Frankfurt"));
-        QTRY_VERIFY_WITH_TIMEOUT(!c.connection.bytesInOut().isEmpty(), 15000);
-        const QVariantList bytes = c.connection.bytesInOut();
+        QTRY_VERIFY_WITH_TIMEOUT(!connection->bytesInOut().isEmpty(), 15000);
+        const QVariantList bytes = connection->bytesInOut();
         const QRegularExpression mb("^\\d+\\.\\d mb$");
         for (int i : {0, 1}) {
             const QString text = textOf(w, QString("param_%1").arg(i + 3));
@@ -141,7 +141,7 @@ private slots:
         QTRY_VERIFY(!findItem(w, "paramsGrid"));
 
         QVERIFY(clickItem(button));
-        QTRY_VERIFY_WITH_TIMEOUT(c.connection.status() == ConnectionController::Disconnected, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(connection->status() == ConnectionController::Disconnected, 15000);
         QTRY_COMPARE(button->property("text").toString(), QString("Connect"));
         QCOMPARE(textOf(w, "connectedTime"), QString("VPN not connected"));
         savePage(w, "real-disconnected");
@@ -165,26 +165,27 @@ private slots:
         slow.kind = FakeFault::Delay;
         slow.delayMs = 1500;
         m_fx.env().backend.setFault("/api/setpass.php", slow);
-        UiControllers c;
-        c.connection.setCurrentConType(ConnectionController::PPTP);
+        WinAppCore* core = m_fx.core();
+        ConnectionController* connection = core->connectContr();
+        connection->setCurrentConType(ConnectionController::PPTP);
         QQmlApplicationEngine engine;
-        QQuickWindow* w = openReadyConnectPage(engine, c);
+        QQuickWindow* w = openReadyConnectPage(engine);
         QVERIFY(w);
         QVERIFY(clickItem(findItem(w, "bigButton")));
         QTRY_VERIFY(findItem(w, "dialogField"));
         QCOMPARE(textOf(w, "dialogTitle"), QString("Password for L2TP/PPTP"));
         QCOMPARE(textOf(w, "dialogComment"), QString("Create password for L2TP/PPTP connection"));
-        QCOMPARE(c.connection.status(), ConnectionController::Disconnected);
+        QCOMPARE(connection->status(), ConnectionController::Disconnected);
         typeInto(findItem(w, "dialogField"), "newpass_1");
         QTest::qWait(200);
         savePage(w, "real-password");
         QVERIFY(clickItem(findItem(w, "dialogAccept")));
         QTRY_VERIFY(findItem(w, "progressCancel"));
-        QSignalSpy answered(c.settings.get(), &SettingsController::rpwdChanged);
+        QSignalSpy answered(core->settingsContr(), &SettingsController::rpwdChanged);
         // PPTP cannot dial on this host; what counts is whether an attempt starts at all.
         bool attempted = false;
-        connect(&c.connection, &ConnectionController::statusChanged, this, [&] {
-            attempted = attempted || c.connection.status() == ConnectionController::Connecting;
+        connect(connection, &ConnectionController::statusChanged, this, [&] {
+            attempted = attempted || connection->status() == ConnectionController::Connecting;
         });
         if (cancelWaiting) {
             QTest::qWait(200);
@@ -195,8 +196,8 @@ private slots:
         QCOMPARE(m_fx.env().backend.countTo("/api/setpass.php"), 1);
         QTest::qWait(300);
         QCOMPARE(attempted, !cancelWaiting);
-        c.connection.disconnect();
-        QTRY_VERIFY_WITH_TIMEOUT(c.connection.status() == ConnectionController::Disconnected, 15000);
+        connection->disconnect();
+        QTRY_VERIFY_WITH_TIMEOUT(connection->status() == ConnectionController::Disconnected, 15000);
     }
 
     // Connecting on "Optimal" first resets the autostart server to the optimal one. With
@@ -206,54 +207,56 @@ private slots:
         UiTestEnv::storeSignedIn("202600001234");
         AppSettings* settings = AppSettings::instance();
         settings->setMinimizeAfterConnection(true);
-        UiControllers c;
+        WinAppCore* core = m_fx.core();
+        ConnectionController* connection = core->connectContr();
         QQmlApplicationEngine engine;
-        QQuickWindow* w = openReadyConnectPage(engine, c);
+        QQuickWindow* w = openReadyConnectPage(engine);
         QVERIFY(w);
-        c.servers.countrySelected();
-        QCOMPARE(c.servers.state(), ServersController::Optimal);
+        core->servContr()->countrySelected();
+        QCOMPARE(core->servContr()->state(), ServersController::Optimal);
         QCOMPARE(textOf(w, "selectedServerValue"), QString("Optimal"));
         settings->setStartServerByName("Germany");
         settings->setStartServerID(101);
         QVERIFY(clickItem(findItem(w, "bigButton")));
-        QTRY_COMPARE(c.connection.status(), ConnectionController::Connecting);
+        QTRY_COMPARE(connection->status(), ConnectionController::Connecting);
         QCOMPARE(settings->startServerID(), -1);
         QCOMPARE(settings->startServerByName(), QString());
-        QVERIFY(c.servers.currentServer());
+        QVERIFY(core->servContr()->currentServer());
         QVERIFY(w->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(c.connection.status() == ConnectionController::Connected, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(connection->status() == ConnectionController::Connected, 30000);
         QTRY_VERIFY(!w->isVisible());
-        c.connection.disconnect();
-        QTRY_VERIFY_WITH_TIMEOUT(c.connection.status() == ConnectionController::Disconnected, 15000);
+        connection->disconnect();
+        QTRY_VERIFY_WITH_TIMEOUT(connection->status() == ConnectionController::Disconnected, 15000);
     }
 
     // A favourite button selects its server and connects; the one in use does nothing while connected.
     void favouriteConnects()
     {
         UiTestEnv::storeSignedIn("202600001234");
-        UiControllers c;
+        WinAppCore* core = m_fx.core();
+        ConnectionController* connection = core->connectContr();
         QQmlApplicationEngine engine;
-        QQuickWindow* w = openReadyConnectPage(engine, c);
+        QQuickWindow* w = openReadyConnectPage(engine);
         QVERIFY(w);
         QVERIFY(!findItem(w, "favouritesRow"));
-        c.servers.countrySelected();
-        QVERIFY(c.servers.currentServer()->setProperty("isFavourite", true));
+        core->servContr()->countrySelected();
+        QVERIFY(core->servContr()->currentServer()->setProperty("isFavourite", true));
         QTRY_VERIFY(findItem(w, "favouriteButton"));
         QCOMPARE(findItem(w, "favouriteButton")->property("text").toString(), QString("Germany, Frankfurt"));
         savePage(w, "real-favourites");
         QVERIFY(clickItem(findItem(w, "favouriteButton")));
-        QCOMPARE(c.servers.state(), ServersController::ServerSelected);
+        QCOMPARE(core->servContr()->state(), ServersController::ServerSelected);
         QCOMPARE(AppSettings::instance()->getLastUsedServerId(), 101);
-        QTRY_VERIFY_WITH_TIMEOUT(c.connection.status() == ConnectionController::Connected, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(connection->status() == ConnectionController::Connected, 30000);
         bool changed = false;
-        connect(&c.connection, &ConnectionController::statusChanged, this, [&] { changed = true; });
+        connect(connection, &ConnectionController::statusChanged, this, [&] { changed = true; });
         QVERIFY(clickItem(findItem(w, "favouriteButton")));
         QTest::qWait(300);
         QVERIFY(!changed);
-        QCOMPARE(c.connection.status(), ConnectionController::Connected);
+        QCOMPARE(connection->status(), ConnectionController::Connected);
         QVERIFY(clickItem(findItem(w, "bigButton")));
-        QTRY_VERIFY_WITH_TIMEOUT(c.connection.status() == ConnectionController::Disconnected, 15000);
-        c.servers.currentServer()->setProperty("isFavourite", false);
+        QTRY_VERIFY_WITH_TIMEOUT(connection->status() == ConnectionController::Disconnected, 15000);
+        core->servContr()->currentServer()->setProperty("isFavourite", false);
     }
 };
 

@@ -1,4 +1,5 @@
 // Basic controls and dialogs on their own, without controllers.
+#include "qmltypes.h"
 #include "testenv.h"
 #include "uitest.h"
 
@@ -43,7 +44,7 @@ class TstUiControls : public QObject
     }
 
 private slots:
-    void initTestCase() { registerQmlSingletons(); }
+    void initTestCase() { registerQmlPageTypes(); }
     void init()
     {
         m_guard = new QmlWarningGuard;

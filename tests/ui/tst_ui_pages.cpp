@@ -1,7 +1,9 @@
-// Pages and their states with the real controllers and the fake backend (no openvpn needed).
+// Pages and their states with the program's application object and the fake backend (no openvpn
+// needed).
 #include "appsettings.h"
 #include "codeinfo.h"
 #include "ipinfo.h"
+#include "logswriter.h"
 #include "uicontrollers.h"
 #include "uitest.h"
 
@@ -11,6 +13,8 @@
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 #include <memory>
 
@@ -60,11 +64,11 @@ private slots:
     void onboarding()
     {
         QFETCH(bool, skip);
-        UiControllers c;
+        QSignalSpy initialised(m_fx.core(), &AppCore::loadingStateChanged);
         QQmlApplicationEngine engine;
-        QQuickWindow* w = loadMainWindow(engine, c);
+        QQuickWindow* w = loadMainWindow(engine, m_fx);
         QVERIFY(w);
-        QCOMPARE(engine.singletonInstance<QObject*>(qmlTypeId("RORAzo", 1, 0, "AppCore"))->property("initCalls").toInt(), 1);
+        QCOMPARE(initialised.count(), 1);  // main.qml called AppCore.init()
         if (skip)
             savePage(w, "loading");
         QTRY_VERIFY_WITH_TIMEOUT(findItem(w, "main_Onboarding"), 6000);
@@ -119,18 +123,18 @@ private slots:
         QFETCH(int, remain);
         QFETCH(QString, expected);
         UiTestEnv::storeSignedIn("202600001234");
-        UiControllers c;
+        WinAppCore* core = m_fx.core();
         QQmlApplicationEngine engine;
-        QQuickWindow* w = openConnectPage(engine, c);
+        QQuickWindow* w = openConnectPage(engine, m_fx);
         QVERIFY(w);
         QTRY_VERIFY(textOf(w, "remainLine").startsWith("Remain 30 days"));
-        CodeInfo* code = c.settings->currentCode();
+        CodeInfo* code = core->settingsContr()->currentCode();
         code->setRemain(remain);
         code->setStatus(CodeInfo::CodeStatus(status));
         QCOMPARE(textOf(w, "remainLine"), expected);
         savePage(w, QString("status-%1").arg(QString(QTest::currentDataTag()).replace(' ', '-')));
 
-        IpInfo* ip = c.settings->ipInfo();
+        IpInfo* ip = core->settingsContr()->ipInfo();
         QTRY_COMPARE(textOf(w, "ipLine"), QString("Germany: 203.0.113.7"));
         ip->setCountry("");
         QCOMPARE(textOf(w, "ipLine"), QString("Check in progress...: 203.0.113.7"));
@@ -142,11 +146,11 @@ private slots:
     void expiredCodeDialog()
     {
         UiTestEnv::storeSignedIn("202600001234");
-        UiControllers c;
+        WinAppCore* core = m_fx.core();
         QQmlApplicationEngine engine;
-        QQuickWindow* w = openConnectPage(engine, c);
+        QQuickWindow* w = openConnectPage(engine, m_fx);
         QVERIFY(w);
-        CodeInfo* code = c.settings->currentCode();
+        CodeInfo* code = core->settingsContr()->currentCode();
         QTRY_COMPARE(code->status(), CodeInfo::Activated);
         code->setStatus(CodeInfo::Expired);
         QTRY_VERIFY(findItem(w, "dialogYes"));
@@ -173,9 +177,9 @@ private slots:
         broken.kind = FakeFault::Status;
         broken.status = 500;
         m_fx.env().backend.setFault("/api/vpn_get_config.php", broken);
-        UiControllers c;
+        WinAppCore* core = m_fx.core();
         QQmlApplicationEngine engine;
-        QQuickWindow* w = loadMainWindow(engine, c);
+        QQuickWindow* w = loadMainWindow(engine, m_fx);
         QVERIFY(w);
         QObject* loading = findObject(w, "main_LoadingPage");
         QVERIFY(loading);
@@ -195,7 +199,7 @@ private slots:
         savePage(w, "connect-blocked");
         QVERIFY(clickItem(button));
         QTest::qWait(100);
-        QCOMPARE(c.connection.status(), ConnectionController::Disconnected);
+        QCOMPARE(core->connectContr()->status(), ConnectionController::Disconnected);
         QVERIFY(clickItem(findItem(error, "errorYes")));
         QTRY_VERIFY(!error->isVisible());
     }
@@ -204,11 +208,11 @@ private slots:
     // OK switches to Auto (and 628 stores it).
     void errorWindows()
     {
-        UiControllers c;
+        WinAppCore* core = m_fx.core();
         QQmlApplicationEngine engine;
-        QQuickWindow* w = loadMainWindow(engine, c);
+        QQuickWindow* w = loadMainWindow(engine, m_fx);
         QVERIFY(w);
-        c.connection.setCurrentConType(ConnectionController::L2TP);
+        core->connectContr()->setCurrentConType(ConnectionController::L2TP);
         AppSettings::instance()->setTypeConnection(ConnectionController::L2TP);
         QMetaObject::invokeMethod(w, "onConnectionError", Q_ARG(QVariant, "720"));
         QTest::qWait(100);
@@ -225,7 +229,7 @@ private slots:
             savePage(qw, "error-628");
         QVERIFY(clickItem(findItem(error, "errorYes")));
         QTRY_VERIFY(!error->isVisible());
-        QCOMPARE(c.connection.currentConType(), ConnectionController::Auto);
+        QCOMPARE(core->connectContr()->currentConType(), ConnectionController::Auto);
         QCOMPARE(AppSettings::instance()->getTypeCon(), int(ConnectionController::Auto));
     }
 
@@ -243,9 +247,8 @@ private slots:
     {
         QFETCH(int, seconds);
         QFETCH(QString, expected);
-        UiControllers c;
         QQmlApplicationEngine engine;
-        QQuickWindow* w = loadMainWindow(engine, c);
+        QQuickWindow* w = loadMainWindow(engine, m_fx);
         QVERIFY(w);
         QQmlComponent component(&engine);
         component.setData("import QtQuick 2.15\nimport \"components\"\nTimeOfConnected {}", QUrl("qrc:/qml/clock-test.qml"));
@@ -262,9 +265,8 @@ private slots:
     void statusLineAlternates()
     {
         UiTestEnv::storeSignedIn("202600001234");
-        UiControllers c;
         QQmlApplicationEngine engine;
-        QQuickWindow* w = openConnectPage(engine, c);
+        QQuickWindow* w = openConnectPage(engine, m_fx);
         QVERIFY(w);
         QTRY_COMPARE(textOf(w, "selectedServerValue"), QString("Frankfurt"));
         QCOMPARE(textOf(w, "connectedTime"), QString("VPN not connected"));
@@ -279,22 +281,26 @@ private slots:
     // The window's own close only hides it; quitting goes through the main window's close().
     void closeHidesTheWindow()
     {
-        UiControllers c;
         QQmlApplicationEngine engine;
-        QQuickWindow* w = loadMainWindow(engine, c);
+        QQuickWindow* w = loadMainWindow(engine, m_fx);
         QVERIFY(w);
-        QObject* core = engine.singletonInstance<QObject*>(qmlTypeId("RORAzo", 1, 0, "AppCore"));
+        const auto closeRequests = [] { return LogsWriter::instance()->savedLogs().count("Close application"); };
+        const int before = closeRequests();
         QVERIFY(w->isVisible());
         QVERIFY(!w->close());
         QTRY_VERIFY(!w->isVisible());
         QCOMPARE(engine.rootObjects().size(), 1);
-        QCOMPARE(core->property("closeCalls").toInt(), 0);
+        QCOMPARE(closeRequests(), before);
         QMetaObject::invokeMethod(w, "open");
         QTRY_VERIFY(w->isVisible());
         QMetaObject::invokeMethod(w, "showWindow");
         QTRY_VERIFY(!w->isVisible());
-        QMetaObject::invokeMethod(w, "close");
-        QCOMPARE(core->property("closeCalls").toInt(), 1);
+        // Disconnected, AppCore.closeApp() ends the program at once, with 0.
+        QTimer::singleShot(0, w, [w] { QMetaObject::invokeMethod(w, "close"); });
+        QObject guard;
+        QTimer::singleShot(AppCore::closeTimeoutMs + 5000, &guard, [] { QCoreApplication::exit(99); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QCOMPARE(closeRequests(), before + 1);
     }
 };
 

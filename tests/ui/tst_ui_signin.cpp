@@ -1,5 +1,6 @@
 // The sign-in road: onboarding, Activate, the tariffs, entering a code, the Connect page; with
-// the real main window, the real controllers and the fake backend (no openvpn needed).
+// the real main window, the program's application object and the fake backend (no openvpn
+// needed).
 #include "appsettings.h"
 #include "uicontrollers.h"
 #include "uitest.h"
@@ -49,9 +50,9 @@ class TstUiSignin : public QObject
     UrlCatcher m_browser;
 
     // Onboarding -> Activate -> tariffs; returns the window on the tariffs page.
-    QQuickWindow* openTariffs(QQmlApplicationEngine& engine, UiControllers& c)
+    QQuickWindow* openTariffs(QQmlApplicationEngine& engine)
     {
-        QQuickWindow* w = loadMainWindow(engine, c);
+        QQuickWindow* w = loadMainWindow(engine, m_fx);
         if (!w || !QTest::qWaitFor([w] { return findItem(w, "main_Onboarding"); }, 6000) || !settle(w))
             return nullptr;
         if (!clickItem(findItem(w, "leftButton"))  // Skip
@@ -64,9 +65,9 @@ class TstUiSignin : public QObject
     }
 
     // ... -> "I have code alredy" -> the code page, its field returned.
-    QQuickItem* openEnterCode(QQmlApplicationEngine& engine, UiControllers& c, QQuickWindow*& w)
+    QQuickItem* openEnterCode(QQmlApplicationEngine& engine, QQuickWindow*& w)
     {
-        w = openTariffs(engine, c);
+        w = openTariffs(engine);
         if (!w || !clickItem(findItem(w, "bigButton"))
             || !QTest::qWaitFor([w] { return findItem(w, "SettingsEnterCode"); }) || !settle(w))
             return nullptr;
@@ -114,9 +115,9 @@ private slots:
             ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><tariffs><vpn>"
              + tariff(31, 4, "1 month", "Thirty-one days") + tariff(365, 1780, "Year", "")
              + tariff(366, 29, "1 year", "A year of VPN", "Best price") + "</vpn></tariffs>").toUtf8()));
-        UiControllers c;
+        WinAppCore* core = m_fx.core();
         QQmlApplicationEngine engine;
-        QQuickWindow* w = loadMainWindow(engine, c);
+        QQuickWindow* w = loadMainWindow(engine, m_fx);
         QVERIFY(w);
         QTRY_VERIFY_WITH_TIMEOUT(findItem(w, "main_Onboarding"), 6000);
         QVERIFY(settle(w));
@@ -138,7 +139,7 @@ private slots:
         QVERIFY(list);
         QTRY_COMPARE(list->property("count").toInt(), 4);
         QCOMPARE(list->property("currentIndex").toInt(), 2);
-        const QString cur = c.settings->langName() == "ru" ? QString::fromUtf8("₽") : QString("$");
+        const QString cur = core->settingsContr()->langName() == "ru" ? QString::fromUtf8("₽") : QString("$");
         struct Card { const char* badge; const char* title; QString price; QString period; QString perYear; QString info; QString button; };
         const QList<Card> cards{
             {"Free", "1 day", "0", "", "", "You have time to think", "Try"},
@@ -184,10 +185,9 @@ private slots:
     // The field takes at most 15 digits and nothing else.
     void codeFieldTakesDigitsOnly()
     {
-        UiControllers c;
         QQmlApplicationEngine engine;
         QQuickWindow* w = nullptr;
-        QQuickItem* field = openEnterCode(engine, c, w);
+        QQuickItem* field = openEnterCode(engine, w);
         QVERIFY(field);
         QCOMPARE(textOf(w, "headerTitle"), QString("Enter code"));
         QCOMPARE(textOf(w, "contentText"), QString("Enter the code in the field below to activate it"));
@@ -212,10 +212,10 @@ private slots:
     // the next send clears it. The good demo code signs in and leaves a fresh Connect page only.
     void invalidThenDemoCode()
     {
-        UiControllers c;
+        WinAppCore* core = m_fx.core();
         QQmlApplicationEngine engine;
         QQuickWindow* w = nullptr;
-        QQuickItem* field = openEnterCode(engine, c, w);
+        QQuickItem* field = openEnterCode(engine, w);
         QVERIFY(field);
         typeInto(field, "111122223333");
         pressKey(field, Qt::Key_Return);
@@ -224,7 +224,7 @@ private slots:
         QCOMPARE(field->property("color").value<QColor>(), QColor("#F14F4F"));
         QVERIFY(!findItem(codePage(w), "inputField")->property("readOnly").toBool());
         savePage(w, "enter-code-invalid");
-        emit c.settings->authErrorOccured();
+        emit core->settingsContr()->authErrorOccured();
         QCOMPARE(textOf(codePage(w), "infoText"), QString("Invalid code. Please check your code and try again."));
 
         // The next attempt clears the error while it runs.
@@ -245,7 +245,7 @@ private slots:
         QVERIFY(settle(w));
         QTRY_VERIFY(!findObject(w, "SettingsEnterCode"));
         QCOMPARE(findObject(w, "pageStack")->property("depth").toInt(), 1);
-        QVERIFY(c.settings->isLogin());
+        QVERIFY(core->settingsContr()->isLogin());
         QCOMPARE(AppSettings::instance()->getCode(), kDemoCode);
         QTRY_VERIFY(textOf(w, "remainLine").startsWith("Remain 30 days"));
         savePage(w, "signed-in-connect");
@@ -256,15 +256,15 @@ private slots:
     void blockedInput()
     {
         answerCodeCheck("{\"result\":\"TOOFAST\"}");
-        UiControllers c;
+        WinAppCore* core = m_fx.core();
         QQmlApplicationEngine engine;
         QQuickWindow* w = nullptr;
-        QQuickItem* field = openEnterCode(engine, c, w);
+        QQuickItem* field = openEnterCode(engine, w);
         QVERIFY(field);
         typeInto(field, "123412341234");
         pressKey(field, Qt::Key_Return);
         QTRY_COMPARE(textOf(codePage(w), "infoText"), QString("Input blocked. Try again after 5 minutes."));
-        QVERIFY(c.settings->blockedInput());
+        QVERIFY(core->settingsContr()->blockedInput());
         QVERIFY(field->property("readOnly").toBool());
         savePage(w, "enter-code-blocked");
         const int sent = m_fx.env().backend.countTo(kCheckRoute);
@@ -288,7 +288,7 @@ private slots:
         QCOMPARE(textOf(codePage(w), "infoText"), QString("Input blocked. Try again after 5 minutes."));
 
         // The block ends: the field takes input again.
-        c.settings->setBlockedInput(false);
+        core->settingsContr()->setBlockedInput(false);
         QTRY_VERIFY(!findItem(codePage(w), "inputField")->property("readOnly").toBool());
     }
 
@@ -297,10 +297,9 @@ private slots:
     void expiredCode()
     {
         answerCodeCheck("{\"result\":\"EXPIRED\"}");
-        UiControllers c;
         QQmlApplicationEngine engine;
         QQuickWindow* w = nullptr;
-        QQuickItem* field = openEnterCode(engine, c, w);
+        QQuickItem* field = openEnterCode(engine, w);
         QVERIFY(field);
         typeInto(field, "555566667777");
         pressKey(field, Qt::Key_Return);
@@ -330,17 +329,17 @@ private slots:
     void acceptedWithoutTime()
     {
         answerCodeCheck("{\"result\":\"OK\",\"time_remaining\":0,\"session_count\":0}");
-        UiControllers c;
+        WinAppCore* core = m_fx.core();
         QQmlApplicationEngine engine;
         QQuickWindow* w = nullptr;
-        QQuickItem* field = openEnterCode(engine, c, w);
+        QQuickItem* field = openEnterCode(engine, w);
         QVERIFY(field);
         typeInto(field, "888899990000");
         for (int attempt = 0; attempt < 2; ++attempt) {
             pressKey(field, Qt::Key_Return);
             QTRY_COMPARE(textOf(codePage(w), "infoText"), QString("Code expired. Please enter active code."));
             QTRY_VERIFY(!field->property("readOnly").toBool());
-            QVERIFY(!c.settings->isLogin());
+            QVERIFY(!core->settingsContr()->isLogin());
             QObject* dialog = findObject(w, "codeExpiredDialog");
             QTRY_VERIFY(dialog->property("opened").toBool());
             QVERIFY(clickItem(qobject_cast<QQuickItem*>(findObject(dialog, "dialogNo"))));
