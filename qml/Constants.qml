@@ -29,4 +29,14 @@ QtObject {
     readonly property int spacing1_5x: 1.5 * spacing
     readonly property int spacing2x: 2 * spacing
     readonly property size windowSize: Qt.size(291, 476)
+
+    // Pushes a page only when this build has it: a link to a page that is not built yet does nothing.
+    function pushIfPresent(view, url) {
+        var component = Qt.createComponent(url, Component.PreferSynchronous)
+        if (component.status !== Component.Ready) {
+            console.log("page not available:", url)
+            return null
+        }
+        return view.push(component)
+    }
 }

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
+import Constants 1.0
 import "../components"
 
 // Activation page shown to a user without a code.
@@ -41,7 +42,7 @@ Rectangle {
     }
     Connections {
         target: header.childLayout
-        function onGoSettings() { page.StackView.view.push("settings/SettingsMain.qml") }
+        function onGoSettings() { Constants.pushIfPresent(page.StackView.view, Qt.resolvedUrl("settings/SettingsMain.qml")) }
     }
     Connections {
         target: footer.childLayout

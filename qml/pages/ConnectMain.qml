@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import RORAzo 1.0
+import Constants 1.0
 import "../components"
 import "../components/footers"
 
@@ -14,7 +15,7 @@ Item {
     readonly property bool isVisiblePage: StackView.status === StackView.Active
 
     function openServerChoice() {
-        page.StackView.view.push("SelectCountry.qml")
+        Constants.pushIfPresent(page.StackView.view, Qt.resolvedUrl("SelectCountry.qml"))
     }
 
     ColumnLayout {
@@ -44,7 +45,7 @@ Item {
         target: header.childLayout
         function onGoSettings() {
             if (page.connectPage)
-                page.connectPage.StackView.view.push("settings/SettingsMain.qml")
+                Constants.pushIfPresent(page.connectPage.StackView.view, Qt.resolvedUrl("settings/SettingsMain.qml"))
         }
         function onInfoPressed() {
             if (drawerLoader.item)
