@@ -1,4 +1,4 @@
-#include "accountlinks.h"
+#include "accounttestbed.h"
 #include "appsettings.h"
 #include "chameleonconfigrequest.h"
 #include "fakebackend.h"
@@ -22,14 +22,14 @@ class TestChameleonDomainsPassword : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestWorkDir> m_dir;
-    std::unique_ptr<FakeBackend> m_backend;
-    AccountLinksRecorder m_links;
+    std::unique_ptr<AccountTestBed> m_bed;
+    FakeBackend* m_backend = nullptr;
+    AccountLinksRecorder* m_links = nullptr;
 
     // A controller whose first answers (Chameleon list, domain map, geolocation) have arrived.
     std::unique_ptr<SettingsController> makeController()
     {
-        auto controller = std::make_unique<SettingsController>(nullptr, m_links.links());
+        auto controller = std::make_unique<SettingsController>(nullptr, m_links->links());
         waitForFirstAnswers(*controller);
         return controller;
     }
@@ -58,18 +58,16 @@ private slots:
 
     void init()
     {
-        m_dir = std::make_unique<TestWorkDir>();
-        m_backend = std::make_unique<FakeBackend>();
-        QVERIFY(m_backend->start());
-        pointServiceAt(m_backend->baseAddress());
-        m_links = AccountLinksRecorder();
+        m_bed = std::make_unique<AccountTestBed>();
+        m_backend = &m_bed->backend;
+        m_links = &m_bed->links;
+        QVERIFY(m_bed->start());
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
 
     void cleanup()
     {
-        m_backend.reset();
-        m_dir.reset();
+        m_bed.reset();
     }
 
     void chameleonByStartCountry_data()
@@ -92,33 +90,33 @@ private slots:
         QFETCH(bool, chameleon);
         QFETCH(int, typeAfter);
         geolocateAs(country);
-        m_links.conType = type;
+        m_links->conType = type;
         AppSettings::instance()->setChameleon(!chameleon);
         auto controller = makeController();
         QCOMPARE(controller->chameleonCountries(), QStringList({"DE", "NL", "FR"}));
         QCOMPARE(controller->startCountry(), QString::fromLatin1(country));
         QTRY_COMPARE(AppSettings::instance()->getChameleon(), chameleon);
-        QCOMPARE(m_links.conType, typeAfter);
+        QCOMPARE(m_links->conType, typeAfter);
     }
 
     void otherTypesKeepChameleonOnNewLists()
     {
         geolocateAs("RU");
         const int l2tp = 8;
-        m_links.conType = l2tp;
+        m_links->conType = l2tp;
         auto controller = makeController();
         // The start country arrived: that always decides, here off and back to Auto.
         QCOMPARE(AppSettings::instance()->getChameleon(), false);
-        QCOMPARE(m_links.conTypesSet, QList<int>({SettingsController::ConnectTypeAuto}));
+        QCOMPARE(m_links->conTypesSet, QList<int>({SettingsController::ConnectTypeAuto}));
 
         // A new list while the type is L2TP leaves the setting alone.
-        m_links.conType = l2tp;
-        m_links.conTypesSet.clear();
+        m_links->conType = l2tp;
+        m_links->conTypesSet.clear();
         m_backend->setAnswer("/api/chameleon.conf", FakeAnswer::text("RU;DE"));
         controller->chameleonConfigRequest()->send();
         QTRY_COMPARE(controller->chameleonCountries(), QStringList({"RU", "DE"}));
         QCOMPARE(AppSettings::instance()->getChameleon(), false);
-        QVERIFY(m_links.conTypesSet.isEmpty());
+        QVERIFY(m_links->conTypesSet.isEmpty());
     }
 
     void listRefreshAndEmptyAnswer()
@@ -163,7 +161,7 @@ private slots:
         QFETCH(QLocale, locale);
         QFETCH(QString, lang);
         QLocale::setDefault(locale);
-        auto controller = std::make_unique<SettingsController>(nullptr, m_links.links());
+        auto controller = std::make_unique<SettingsController>(nullptr, m_links->links());
         QSignalSpy langChanged(controller.get(), &SettingsController::langNameChanged);
         QSignalSpy tariffs(controller.get(), &SettingsController::tariffsChanged);
         QTRY_COMPARE(controller->startCountry(), QString("DE"));

@@ -1,4 +1,4 @@
-#include "accountlinks.h"
+#include "accounttestbed.h"
 #include "appsettings.h"
 #include "changecodeauthrequest.h"
 #include "codeinfo.h"
@@ -24,16 +24,6 @@ namespace {
 const QString kDemo = QStringLiteral("202600001234");
 const QString kOther = QStringLiteral("ZV-OTHER-2026");
 
-QStringList g_messages;
-QtMessageHandler g_previousHandler = nullptr;
-
-void collectMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    g_messages << message;
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
-
 FakeAnswer codeCheckAnswer(const QByteArray& json)
 {
     FakeAnswer answer = FakeAnswer::text(json);
@@ -48,13 +38,14 @@ class TestSignIn : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestWorkDir> m_dir;
-    std::unique_ptr<FakeBackend> m_backend;
-    AccountLinksRecorder m_links;
+    std::unique_ptr<AccountTestBed> m_bed;
+    std::unique_ptr<MessageCapture> m_messages;
+    FakeBackend* m_backend = nullptr;
+    AccountLinksRecorder* m_links = nullptr;
 
     std::unique_ptr<SettingsController> makeController()
     {
-        auto controller = std::make_unique<SettingsController>(nullptr, m_links.links());
+        auto controller = std::make_unique<SettingsController>(nullptr, m_links->links());
         controller->setEmptyAnswerRetryInterval(100);
         return controller;
     }
@@ -64,7 +55,7 @@ private:
     {
         controller.sendCheckCodeRemain(code);
         QTRY_VERIFY_WITH_TIMEOUT(controller.isLogin(), 10000);
-        QTRY_VERIFY(m_backend->countTo("/api/vpn_get_config.php") >= 1 && !m_links.serverLists.isEmpty());
+        QTRY_VERIFY(m_backend->countTo("/api/vpn_get_config.php") >= 1 && !m_links->serverLists.isEmpty());
         QTRY_VERIFY(!controller.getPptpPassRequestObject()->running() && m_backend->countTo("/api/pptp.php") >= 1);
         QTRY_VERIFY(!controller.configZipRequest()->running());
     }
@@ -74,25 +65,22 @@ private slots:
     {
         qRegisterMetaType<QNetworkReply*>();
         SettingsCipher::initCrypto(QByteArray("tst_account_signin machine"));
-        g_previousHandler = qInstallMessageHandler(collectMessages);
     }
 
     void init()
     {
-        m_dir = std::make_unique<TestWorkDir>();
-        m_backend = std::make_unique<FakeBackend>();
-        QVERIFY(m_backend->start());
+        m_bed = std::make_unique<AccountTestBed>();
+        m_backend = &m_bed->backend;
+        m_links = &m_bed->links;
+        QVERIFY(m_bed->start());
         m_backend->setConfigArchive("PK\x03\x04 fake archive");
-        pointServiceAt(m_backend->baseAddress());
-        m_links = AccountLinksRecorder();
-        g_messages.clear();
-        LogsWriter::instance()->clearLogs();
+        m_messages = std::make_unique<MessageCapture>();
     }
 
     void cleanup()
     {
-        m_backend.reset();
-        m_dir.reset();
+        m_messages.reset();
+        m_bed.reset();
     }
 
     void firstRequestsWithoutCode()
@@ -150,10 +138,10 @@ private slots:
         QCOMPARE(m_backend->requestsTo("/api/vpn_get_config.php").last().formValue("code"), kDemo);
         QCOMPARE(m_backend->requestsTo("/api/serverlist.php").last().queryValue("code"), kDemo);
         QCOMPARE(m_backend->requestsTo("/api/pptp.php").last().formValue("code"), kDemo);
-        QCOMPARE(m_links.archives, QList<QByteArray>({QByteArray("PK\x03\x04 fake archive")}));
-        QCOMPARE(m_links.disconnects, 0);  // no code was stored: nothing to sign out of
-        QVERIFY(m_links.serverLists.last().contains("<country_code>DE</country_code>"));
-        QCOMPARE(m_links.resets, 0);  // a good list replaces the catalogue in place; nothing is wiped first
+        QCOMPARE(m_links->archives, QList<QByteArray>({QByteArray("PK\x03\x04 fake archive")}));
+        QCOMPARE(m_links->disconnects, 0);  // no code was stored: nothing to sign out of
+        QVERIFY(m_links->serverLists.last().contains("<country_code>DE</country_code>"));
+        QCOMPARE(m_links->resets, 0);  // a good list replaces the catalogue in place; nothing is wiped first
         QTRY_VERIFY(controller->isValidL2TPPass());
 
         QSignalSpy configs(controller.get(), &SettingsController::isConfigsChanged);
@@ -278,7 +266,7 @@ private slots:
         controller->onPrepareConfigsFinished(true);
         AppSettings::writeSetting(QString(), "userCodes/1/days", 31);
         AppSettings::writeSetting(QString(), "userCodes/size", 1);
-        const int resets = m_links.resets;
+        const int resets = m_links->resets;
         const int chameleon = m_backend->countTo("/api/chameleon.conf");
         QSignalSpy codes(controller.get(), &SettingsController::userCodesChanged);
         QSignalSpy ips(controller.get(), &SettingsController::privateIpsChanged);
@@ -290,8 +278,8 @@ private slots:
         QCOMPARE(controller->currentCode()->remain(), 0);
         QCOMPARE(controller->currentCode()->sessionsCount(), 0u);
         QVERIFY(!controller->isConfigs());
-        QCOMPARE(m_links.disconnects, 1);
-        QCOMPARE(m_links.resets, resets + 1);
+        QCOMPARE(m_links->disconnects, 1);
+        QCOMPARE(m_links->resets, resets + 1);
         QCOMPARE(codes.size(), 1);
         QCOMPARE(ips.size(), 1);
         QVERIFY(!AppSettings::containsSetting(QString(), "userCodes/size"));
@@ -311,7 +299,7 @@ private slots:
         controller->sendCheckCodeRemain(kOther);
         QTRY_COMPARE(loginSteps, QList<bool>({false, true}));  // logged out first, then signed in
         QCOMPARE(AppSettings::instance()->getCode(), kOther);
-        QCOMPARE(m_links.disconnects, 1);
+        QCOMPARE(m_links->disconnects, 1);
         QVERIFY(!controller->isConfigs());
         QCOMPARE(controller->currentCode()->sessionsCount(), 2u);
         QTRY_COMPARE(m_backend->countTo("/api/serverlist.php"), serverLists + 1);
@@ -325,7 +313,7 @@ private slots:
             signIn(*controller);
         }
         m_backend->clearLog();
-        m_links = AccountLinksRecorder();
+        *m_links = AccountLinksRecorder();
         LogsWriter::instance()->clearLogs();
 
         auto controller = makeController();
@@ -337,7 +325,7 @@ private slots:
         QTRY_COMPARE(m_backend->countTo("/api/vpn_get_config.php"), 1);
         QTRY_COMPARE(m_backend->countTo("/api/serverlist.php"), 1);
         QTRY_COMPARE(m_backend->countTo("/api/pptp.php"), 1);
-        QTRY_COMPARE(m_links.serverLists.size(), 1);
+        QTRY_COMPARE(m_links->serverLists.size(), 1);
 
         // A code expired since: refused at start, status Expired.
         m_backend->setAnswer("/api/vpn_check_code.php", codeCheckAnswer(R"({"result":"EXPIRED"})"));
@@ -373,10 +361,10 @@ private slots:
         signIn(*controller);
         QCOMPARE(m_backend->countTo("/api/serverlist.php"), 3);
         QVERIFY(clock.elapsed() >= 200);
-        QCOMPARE(m_links.serverLists.size(), 1);
+        QCOMPARE(m_links->serverLists.size(), 1);
 
         // A list the catalogue cannot use leaves it as it was.
-        const int resets = m_links.resets;
+        const int resets = m_links->resets;
         for (const QByteArray& bad : {QByteArray("Your code is already expired"), QByteArray("<servers><s>"),
                                       QByteArray("<servers><server><id>1</id></server></servers>")}) {
             m_backend->setAnswer("/api/serverlist.php", FakeAnswer::text(bad));
@@ -384,8 +372,8 @@ private slots:
             QTRY_VERIFY(!controller->serverListRequest()->running());
             QTest::qWait(20);
         }
-        QCOMPARE(m_links.resets, resets);
-        QCOMPARE(m_links.serverLists.size(), 1);
+        QCOMPARE(m_links->resets, resets);
+        QCOMPARE(m_links->serverLists.size(), 1);
     }
 
     void expiredArchiveIgnored()
@@ -393,7 +381,7 @@ private slots:
         m_backend->setAnswer("/api/vpn_get_config.php", FakeAnswer::text("Error: Your code is already expired"));
         auto controller = makeController();
         signIn(*controller);
-        QCOMPARE(m_links.archives.size(), 0);
+        QCOMPARE(m_links->archives.size(), 0);
         QVERIFY(!controller->isConfigs());
     }
 
@@ -413,7 +401,7 @@ private slots:
         for (const QString& secret : {kDemo, QString("n3wSecretPass"), QString("demopass")}) {
             QVERIFY2(!fileText.contains(secret), qPrintable(secret));
             QVERIFY2(!LogsWriter::instance()->savedLogs().contains(secret), qPrintable(secret));
-            for (const QString& message : qAsConst(g_messages))
+            for (const QString& message : m_messages->messages())
                 QVERIFY2(!message.contains(secret), qPrintable(message));
         }
     }

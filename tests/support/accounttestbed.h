@@ -16,6 +16,7 @@ public:
     MessageCapture();
     ~MessageCapture();
     QString text() const { return m_messages.join(QLatin1Char('\n')); }
+    const QStringList& messages() const { return m_messages; }
     void clear() { m_messages.clear(); }
 
 private:
