@@ -766,18 +766,12 @@ void SettingsController::askedForTestCode(QNetworkReply* reply)
 
 QVariantList SettingsController::tariffs() const
 {
-    QVariantList list;
-    if (!isLogin()) {
-        QVariantMap demo;
-        demo.insert(QStringLiteral("tittle"), QString());
-        demo.insert(QStringLiteral("locale"), m_langName);
-        demo.insert(QStringLiteral("price"), 0);
-        demo.insert(QStringLiteral("days"), 1);
-        demo.insert(QStringLiteral("desc"), QString());
-        demo.insert(QStringLiteral("banner"), QString());
-        list.append(demo);
-    }
-    return list + tariffsToVariantList(m_tariffRecords);
+    if (isLogin())
+        return tariffsToVariantList(m_tariffRecords);
+    // Signed out, the free day leads the list: no title, no price.
+    Tariff demo;
+    demo.days = 1;
+    return tariffsToVariantList(QList<Tariff>{demo} + m_tariffRecords);
 }
 
 QVariantList SettingsController::tariffsToVariantList(const QList<Tariff>& records) const
