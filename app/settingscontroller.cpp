@@ -643,8 +643,7 @@ void SettingsController::onApiKeyReceived(QNetworkReply* reply)
         return;
     }
     LogsWriter::writeLog(QStringLiteral("Received buy history"));
-    getTestCodeRequest->setData(apiKeyRequest->email(), m_apiKey);
-    getTestCodeRequest->send();
+    getCodeList(apiKeyRequest->email(), m_apiKey);
 }
 
 void SettingsController::getCodeList(const QString& email, const QString& key)
