@@ -1,5 +1,6 @@
 #pragma once
 #include "winapi/errors.h"
+#include "winapi/iphlp.h"
 
 #include <QHostAddress>
 #include <cstdint>
@@ -35,8 +36,8 @@ struct MIB_TCPROW_OWNER_PID
     std::uint32_t dwOwningPid = 0;
 };
 
-// GetExtendedTcpTable for AF_INET (2) and TCP_TABLE_OWNER_PID_ALL: every IPv4 TCP endpoint.
+// GetExtendedTcpTable for AF_INET and TCP_TABLE_OWNER_PID_ALL: every IPv4 TCP endpoint.
 // ERROR_INVALID_PARAMETER for any other family or class.
-Status GetExtendedTcpTable(std::vector<MIB_TCPROW_OWNER_PID>* table, bool order, std::uint16_t af, int tableClass);
+Status GetExtendedTcpTable(std::vector<MIB_TCPROW_OWNER_PID>* table, bool order, ADDRESS_FAMILY af, int tableClass);
 
 } // namespace winapi

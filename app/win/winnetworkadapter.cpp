@@ -8,6 +8,20 @@ namespace {
 constexpr int kLowestMetric = 3;
 constexpr std::uint32_t kInitialBufferSize = 15000;
 constexpr int kMaxListCalls = 3;
+
+// Reads the interface's row of one family; false, with a warning, when the system has none.
+bool readIpInterfaceRow(const winapi::NET_LUID& luid, winapi::ADDRESS_FAMILY family, winapi::MIB_IPINTERFACE_ROW* row)
+{
+    winapi::InitializeIpInterfaceEntry(row);
+    row->Family = family;
+    row->InterfaceLuid = luid;
+    const winapi::Status status = winapi::GetIpInterfaceEntry(row);
+    if (status != winapi::NO_ERROR) {
+        qWarning() << "Error retrieving interface with GetIpInterfaceEntry: code:" << status;
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 const QString kTapAdapterDescription = QStringLiteral("TAP-Windows Adapter V9");
@@ -26,34 +40,22 @@ WinNetworkAdapter::~WinNetworkAdapter() = default;
 int WinNetworkAdapter::interfaceMetric(winapi::ADDRESS_FAMILY family) const
 {
     winapi::MIB_IPINTERFACE_ROW row;
-    winapi::InitializeIpInterfaceEntry(&row);
-    row.Family = family;
-    row.InterfaceLuid = m_luid;
-    const winapi::Status status = winapi::GetIpInterfaceEntry(&row);
-    if (status != winapi::NO_ERROR) {
-        qWarning() << "Error retrieving interface with GetIpInterfaceEntry: code:" << status;
+    if (!readIpInterfaceRow(m_luid, family, &row))
         return -1;
-    }
     return row.UseAutomaticMetric ? 0 : static_cast<int>(row.Metric);
 }
 
 void WinNetworkAdapter::setInterfaceMetric(winapi::ADDRESS_FAMILY family, int metric)
 {
     winapi::MIB_IPINTERFACE_ROW row;
-    winapi::InitializeIpInterfaceEntry(&row);
-    row.Family = family;
-    row.InterfaceLuid = m_luid;
-    winapi::Status status = winapi::GetIpInterfaceEntry(&row);
-    if (status != winapi::NO_ERROR) {
-        qWarning() << "Error retrieving interface with GetIpInterfaceEntry: code:" << status;
+    if (!readIpInterfaceRow(m_luid, family, &row))
         return;
-    }
     // The system hands back a site prefix for IPv4 rows that it then refuses to take.
     if (family == winapi::AF_INET)
         row.SitePrefixLength = 0;
     row.Metric = static_cast<std::uint32_t>(metric);
     row.UseAutomaticMetric = metric == 0;
-    status = winapi::SetIpInterfaceEntry(row);
+    const winapi::Status status = winapi::SetIpInterfaceEntry(row);
     if (status != winapi::NO_ERROR)
         qWarning() << "Error setting interface metric with SetIpInterfaceEntry: code:" << status;
 }

@@ -303,6 +303,21 @@ Status registerChange(const char* name, Kind kind, ADDRESS_FAMILY family, void* 
     return NO_ERROR;
 }
 
+// The family-filtered tables: the call, the argument check, then the fill under the machine lock.
+template <typename Row, typename Fill>
+Status readFamilyTable(const char* call, ADDRESS_FAMILY family, std::vector<Row>* table, Fill fill)
+{
+    if (const Status fail = sim::enterCall(call, {QString::number(family)}))
+        return fail;
+    if (!table || !knownFamily(family))
+        return ERROR_INVALID_PARAMETER;
+    Machine& m = machine();
+    std::lock_guard<std::mutex> lock(m.mutex);
+    table->clear();
+    fill(m);
+    return NO_ERROR;
+}
+
 } // namespace
 
 Status GetIfTable2(std::vector<MIB_IF_ROW2>* table)
@@ -332,53 +347,35 @@ Status GetIfTable2(std::vector<MIB_IF_ROW2>* table)
 
 Status GetIpInterfaceTable(ADDRESS_FAMILY family, std::vector<MIB_IPINTERFACE_ROW>* table)
 {
-    if (const Status fail = sim::enterCall("GetIpInterfaceTable", {QString::number(family)}))
-        return fail;
-    if (!table || !knownFamily(family))
-        return ERROR_INVALID_PARAMETER;
-    Machine& m = machine();
-    std::lock_guard<std::mutex> lock(m.mutex);
-    table->clear();
-    // Windows lists all IPv4 rows, then all IPv6 rows.
-    if (familyMatches(family, AF_INET))
-        for (const auto& itf : m.interfaces)
-            if (itf.ipv4)
-                table->push_back(ipRow(itf, AF_INET, *itf.ipv4));
-    if (familyMatches(family, AF_INET6))
-        for (const auto& itf : m.interfaces)
-            if (itf.ipv6)
-                table->push_back(ipRow(itf, AF_INET6, *itf.ipv6));
-    return NO_ERROR;
+    return readFamilyTable("GetIpInterfaceTable", family, table, [&](const Machine& m) {
+        // Windows lists all IPv4 rows, then all IPv6 rows.
+        if (familyMatches(family, AF_INET))
+            for (const auto& itf : m.interfaces)
+                if (itf.ipv4)
+                    table->push_back(ipRow(itf, AF_INET, *itf.ipv4));
+        if (familyMatches(family, AF_INET6))
+            for (const auto& itf : m.interfaces)
+                if (itf.ipv6)
+                    table->push_back(ipRow(itf, AF_INET6, *itf.ipv6));
+    });
 }
 
 Status GetUnicastIpAddressTable(ADDRESS_FAMILY family, std::vector<MIB_UNICASTIPADDRESS_ROW>* table)
 {
-    if (const Status fail = sim::enterCall("GetUnicastIpAddressTable", {QString::number(family)}))
-        return fail;
-    if (!table || !knownFamily(family))
-        return ERROR_INVALID_PARAMETER;
-    Machine& m = machine();
-    std::lock_guard<std::mutex> lock(m.mutex);
-    table->clear();
-    for (const auto& a : m.addresses)
-        if (familyMatches(family, familyOf(a.address)))
-            table->push_back(addressRow(m, a));
-    return NO_ERROR;
+    return readFamilyTable("GetUnicastIpAddressTable", family, table, [&](const Machine& m) {
+        for (const auto& a : m.addresses)
+            if (familyMatches(family, familyOf(a.address)))
+                table->push_back(addressRow(m, a));
+    });
 }
 
 Status GetIpForwardTable2(ADDRESS_FAMILY family, std::vector<MIB_IPFORWARD_ROW2>* table)
 {
-    if (const Status fail = sim::enterCall("GetIpForwardTable2", {QString::number(family)}))
-        return fail;
-    if (!table || !knownFamily(family))
-        return ERROR_INVALID_PARAMETER;
-    Machine& m = machine();
-    std::lock_guard<std::mutex> lock(m.mutex);
-    table->clear();
-    for (const auto& r : m.routes)
-        if (familyMatches(family, familyOf(r.destination)))
-            table->push_back(routeRow(m, r));
-    return NO_ERROR;
+    return readFamilyTable("GetIpForwardTable2", family, table, [&](const Machine& m) {
+        for (const auto& r : m.routes)
+            if (familyMatches(family, familyOf(r.destination)))
+                table->push_back(routeRow(m, r));
+    });
 }
 
 void InitializeIpInterfaceEntry(MIB_IPINTERFACE_ROW* row)

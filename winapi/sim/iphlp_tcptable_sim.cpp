@@ -70,9 +70,9 @@ QHash<QByteArray, std::uint32_t> socketOwners()
 
 } // namespace
 
-Status GetExtendedTcpTable(std::vector<MIB_TCPROW_OWNER_PID>* table, bool order, std::uint16_t af, int tableClass)
+Status GetExtendedTcpTable(std::vector<MIB_TCPROW_OWNER_PID>* table, bool order, ADDRESS_FAMILY af, int tableClass)
 {
-    if (!table || af != 2 || tableClass != TCP_TABLE_OWNER_PID_ALL) {
+    if (!table || af != AF_INET || tableClass != TCP_TABLE_OWNER_PID_ALL) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return ERROR_INVALID_PARAMETER;
     }
