@@ -116,16 +116,15 @@ void AppCore::scheduleFirewallReapply()
     const Operation op = &AppCore::reapplyFirewallRules;
     if (m_pending.contains(op))
         return;
+    // A non-empty list always has its processing posted: the list empties only when that runs.
+    const bool posted = !m_pending.isEmpty();
     m_pending.append(op);
-    if (!m_processingPosted) {
-        m_processingPosted = true;
+    if (!posted)
         QMetaObject::invokeMethod(this, &AppCore::processNotifications, Qt::QueuedConnection);
-    }
 }
 
 void AppCore::processNotifications()
 {
-    m_processingPosted = false;
     const QList<Operation> pending = std::exchange(m_pending, {});
     for (Operation op : pending)
         (this->*op)();

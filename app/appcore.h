@@ -107,7 +107,6 @@ private:
     static AppCore* s_instance;
 
     QList<Operation> m_pending;
-    bool m_processingPosted = false;
     AppState m_state;
     AppData m_data;
     std::unique_ptr<NetworkMonitor> m_networkMonitor;

@@ -455,10 +455,7 @@ void AppSettings::applyDefaultSettings()
     LogsWriter::writeLog(QStringLiteral("Set application to default settings"));
     qDebug() << "CPP Logs Set application to default settings";
     setTypeConnection(2);
-    if (bypassEnabled()) {
-        writeSetting(kBypassGroup, kBypassEnabled, false);
-        emit bypassEnabledChanged();
-    }
+    setBypassEnabled(false);
     // The autostart task is removed here (setAutostart(false)).
     setConnectToLastUsedServer(false);
     setConnectToStartServer(false);

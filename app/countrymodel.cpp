@@ -10,11 +10,7 @@ namespace {
 class CountryProxy : public QSortFilterProxyModel
 {
 public:
-    CountryProxy(const QString& code, QObject* parent) : QSortFilterProxyModel(parent), m_code(code)
-    {
-        setFilterRole(ServerModel::IsocodeRole);
-        setFilterCaseSensitivity(Qt::CaseInsensitive);
-    }
+    CountryProxy(const QString& code, QObject* parent) : QSortFilterProxyModel(parent), m_code(code) {}
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override

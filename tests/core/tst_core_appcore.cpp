@@ -2,6 +2,7 @@
 #include "appcore.h"
 #include "appsettings.h"
 #include "logswriter.h"
+#include "networkconnection.h"
 #include "loopbackservice.h"
 #include "originalnetwork.h"
 #include "settingscipher.h"
@@ -17,26 +18,9 @@
 
 namespace {
 
-// Records shaped like the network monitor's, for the derivation alone.
-struct Addr6 { std::array<std::uint8_t, 16> bytes{}; };
-struct Prefix4 { std::uint32_t address = 0; std::uint32_t prefixLength = 0; };
-struct Prefix6 { Addr6 address; std::uint32_t prefixLength = 0; };
-struct Rec
+Ipv6Address v6(const char* text)
 {
-    QString id;
-    bool ipv4Default = false;
-    bool ipv6Default = false;
-    std::uint32_t gateway4 = 0;
-    Addr6 gateway6;
-    std::vector<Prefix4> addresses4;
-    std::vector<Prefix6> addresses6;
-    std::uint32_t mtu4 = 0;
-    std::uint32_t mtu6 = 0;
-};
-
-Addr6 v6(const char* text)
-{
-    Addr6 a;
+    Ipv6Address a;
     const Q_IPV6ADDR raw = QHostAddress(QString::fromLatin1(text)).toIPv6Address();
     std::copy(raw.c, raw.c + 16, a.bytes.begin());
     return a;
@@ -71,8 +55,6 @@ signals:
 };
 
 } // namespace
-
-Q_DECLARE_METATYPE(Rec)
 
 class TestAppCore : public QObject
 {
@@ -190,33 +172,35 @@ private slots:
 
     void deriveOriginalNetwork_data()
     {
-        QTest::addColumn<std::vector<Rec>>("records");
+        QTest::addColumn<std::vector<NetworkConnection>>("records");
         QTest::addColumn<Network>("expected");
 
-        Rec wifi{"11", true, true, v4("192.168.1.1"), v6("fe80::1"), {{v4("192.168.1.5"), 24}},
-                 {{v6("2001:db8::5"), 64}}, 1500, 1480};
-        Rec wired{"22", true, false, v4("10.0.0.1"), {}, {{v4("10.0.0.7"), 8}, {v4("10.0.0.8"), 8}}, {}, 1400, 0};
-        Rec v6Only{"33", false, true, 0, {}, {}, {}, 0, 1300};
-        Rec none{"44", false, false, v4("172.16.0.1"), {}, {{v4("172.16.0.2"), 12}}, {}, 1500, 1500};
-        Rec noAddr{"55", true, false, 0, {}, {}, {}, 9000, 0};
+        using NC = NetworkConnection;
+        const NC wifi("11", NC::WiFi, true, true, v4("192.168.1.1"), v6("fe80::1"), {{v4("192.168.1.5"), 24}},
+                      {{v6("2001:db8::5"), 64}}, 1500, 1480);
+        const NC wired("22", NC::Wired, true, false, v4("10.0.0.1"), {}, {{v4("10.0.0.7"), 8}, {v4("10.0.0.8"), 8}},
+                       {}, 1400, 0);
+        const NC v6Only("33", NC::Unknown, false, true, 0, {}, {}, {}, 0, 1300);
+        const NC none("44", NC::Unknown, false, false, v4("172.16.0.1"), {}, {{v4("172.16.0.2"), 12}}, {}, 1500, 1500);
+        const NC noAddr("55", NC::Unknown, true, false, 0, {}, {}, {}, 9000, 0);
 
-        QTest::newRow("no default route") << std::vector<Rec>{none} << Network{};
+        QTest::newRow("no default route") << std::vector<NetworkConnection>{none} << Network{};
         QTest::newRow("one interface, both routes")
-            << std::vector<Rec>{wifi}
+            << std::vector<NetworkConnection>{wifi}
             << Network{"192.168.1.1", "11", "192.168.1.5", 24, 1500, "2001:db8::5", "fe80::1", 1480};
         QTest::newRow("later IPv4 default wins")
-            << std::vector<Rec>{wifi, none, wired}
+            << std::vector<NetworkConnection>{wifi, none, wired}
             << Network{"10.0.0.1", "22", "10.0.0.7", 8, 1400, "2001:db8::5", "fe80::1", 1480};
         QTest::newRow("IPv6 default without address keeps the gateway")
-            << std::vector<Rec>{wifi, v6Only}
+            << std::vector<NetworkConnection>{wifi, v6Only}
             << Network{"192.168.1.1", "11", "192.168.1.5", 24, 1500, "", "fe80::1", 1300};
         QTest::newRow("IPv4 default without address or gateway")
-            << std::vector<Rec>{noAddr} << Network{"", "55", "", 0, 9000, "", "", 0};
+            << std::vector<NetworkConnection>{noAddr} << Network{"", "55", "", 0, 9000, "", "", 0};
     }
 
     void deriveOriginalNetwork()
     {
-        QFETCH(std::vector<Rec>, records);
+        QFETCH(std::vector<NetworkConnection>, records);
         QFETCH(Network, expected);
         const Network got = ::deriveOriginalNetwork(records);
         QCOMPARE(got, expected);
