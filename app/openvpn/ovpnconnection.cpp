@@ -310,6 +310,12 @@ void OvpnConnection::managementReadyRead()
 void OvpnConnection::managementReadFinished()
 {
     managementReadyRead();
+    processRest();
+}
+
+void OvpnConnection::processRest()
+{
+    // A last line without its line break.
     if (m_reader.hasRest()) {
         const QString rest = m_reader.takeRest();
         if (!rest.isEmpty())
@@ -402,11 +408,7 @@ void OvpnConnection::endRun(int exitCode)
         while (m_managementSocket && m_managementSocket->state() == QAbstractSocket::ConnectedState
                && m_managementSocket->waitForReadyRead(50)) {
         }
-        if (m_reader.hasRest()) {
-            const QString rest = m_reader.takeRest();
-            if (!rest.isEmpty())
-                processLine(rest);
-        }
+        processRest();
     }
     m_terminateTimer.stop();
     copyLog(true);

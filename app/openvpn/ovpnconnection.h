@@ -75,6 +75,7 @@ private slots:
 private:
     void queueCommand(const QByteArray& command);
     void flushQueue();
+    void processRest();
     void setOpenVpnState(OpenVpnState state);
     void endRun(int exitCode);
     void removeRunFiles();
