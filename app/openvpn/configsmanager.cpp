@@ -51,8 +51,7 @@ ConfigsManager::ConfigsManager(QObject* parent) : QObject(parent), m_unzip(new Q
         qDebug() << "ERROR WHILE EXCTRACTING ARCHIVE:" << m_unzip->program() << m_unzip->errorString();
         // Without the tool there is no result to wait for: report the failure.
         if (error == QProcess::FailedToStart) {
-            QDir(freshDir()).removeRecursively();
-            finish(false);
+            failUnpacked();
         }
     });
 }
@@ -111,8 +110,7 @@ void ConfigsManager::archiveExtracted(int exitCode, QProcess::ExitStatus currSta
         LogsWriter::writeLog(QStringLiteral("Can't extract vpn configs from zip"));
         qCritical() << "Can't extract vpn configs from zip: ";
         qDebug() << "Error number Zip archive: " << exitCode;
-        QDir(freshDir()).removeRecursively();
-        finish(false);
+        failUnpacked();
         return;
     }
     qInfo() << "Vpn Configs extration complete";
@@ -121,8 +119,7 @@ void ConfigsManager::archiveExtracted(int exitCode, QProcess::ExitStatus currSta
     QString reason;
     if (!ConfigArchiveCheck::checkUnpacked(freshDir(), &reason)) {
         qWarning() << "Refusing the unpacked configurations:" << reason;
-        QDir(freshDir()).removeRecursively();
-        finish(false);
+        failUnpacked();
         return;
     }
     QDir(QStringLiteral("%1/%2").arg(freshDir(), QStringLiteral("mac os"))).removeRecursively();
@@ -132,8 +129,7 @@ void ConfigsManager::archiveExtracted(int exitCode, QProcess::ExitStatus currSta
         encryptConfigs(QStringLiteral("%1/%2").arg(freshDir(), QStringLiteral("windows/config")));
     } catch (const Error& e) {
         qInfo() << "can't crypt configs" << e;
-        QDir(freshDir()).removeRecursively();
-        finish(false);
+        failUnpacked();
         return;
     }
 
@@ -143,16 +139,14 @@ void ConfigsManager::archiveExtracted(int exitCode, QProcess::ExitStatus currSta
     const bool hadOld = QFileInfo::exists(configsDir);
     if (hadOld && !QDir().rename(configsDir, old)) {
         qDebug() << configsDir << "Can't Remove directory recursive with openvpn servers.";
-        QDir(freshDir()).removeRecursively();
-        finish(false);
+        failUnpacked();
         return;
     }
     if (!QDir().rename(freshDir(), configsDir)) {
         qWarning() << "Cannot put the new configurations in place";
         if (hadOld)
             QDir().rename(old, configsDir);
-        QDir(freshDir()).removeRecursively();
-        finish(false);
+        failUnpacked();
         return;
     }
     if (hadOld) {
@@ -168,6 +162,12 @@ void ConfigsManager::archiveExtracted(int exitCode, QProcess::ExitStatus currSta
 void ConfigsManager::finish(bool ok)
 {
     emit prepareConfigsFinished(ok);
+}
+
+void ConfigsManager::failUnpacked()
+{
+    QDir(freshDir()).removeRecursively();
+    finish(false);
 }
 
 void ConfigsManager::encryptConfigs(const QString& dir)

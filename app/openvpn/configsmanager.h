@@ -46,5 +46,7 @@ private slots:
 
 private:
     void finish(bool ok);
+    // Drops the half-made fresh folder and reports the failure.
+    void failUnpacked();
     QProcess* m_unzip = nullptr;
 };

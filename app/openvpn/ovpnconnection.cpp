@@ -183,28 +183,27 @@ void OvpnConnection::connect()
     }
     qDebug() << "OpenVPN IP" << "127.0.0.1" << " Port: " << port;
     qDebug() << "Program absolute path" << QDir::currentPath() << "Current server path: " << currentConfigPath;
-    m_arguments = QStringList{"--verb", "4",
-                              "--dev-node", m_adapter ? m_adapter->devNode() : QString(),
-                              "--script-security", "2",
-                              "--cd", QDir(configsWinDir).absolutePath(),
-                              "--config", currentConfigName,
-                              "--log", openvpnLogPath,
-                              "--route-delay", "2",
-                              "--management", "127.0.0.1", port,
-                              "--management-hold",
-                              "--management-client",
-                              "--management-query-passwords",
-                              "--remap-usr1", "SIGTERM"};
+    const QStringList arguments{"--verb", "4",
+                                "--dev-node", m_adapter ? m_adapter->devNode() : QString(),
+                                "--script-security", "2",
+                                "--cd", QDir(configsWinDir).absolutePath(),
+                                "--config", currentConfigName,
+                                "--log", openvpnLogPath,
+                                "--route-delay", "2",
+                                "--management", "127.0.0.1", port,
+                                "--management-hold",
+                                "--management-client",
+                                "--management-query-passwords",
+                                "--remap-usr1", "SIGTERM"};
 
     // This run's log starts empty, so a copy never repeats an earlier run's lines.
     QFile::remove(openvpnLogPath);
     m_logPos = 0;
-    m_linesRead = 0;
     watchLog();
 
     qInfo() << "Start openvpn connection..";
     m_process->setProgram(openvpnExePath);
-    m_process->setArguments(m_arguments);
+    m_process->setArguments(arguments);
     setCurrentState(ConnectionController::Connecting);
     m_runActive = true;
     m_filesWritten = true;
@@ -311,6 +310,12 @@ void OvpnConnection::managementReadyRead()
 void OvpnConnection::managementReadFinished()
 {
     managementReadyRead();
+    processRest();
+}
+
+void OvpnConnection::processRest()
+{
+    // A last line without its line break.
     if (m_reader.hasRest()) {
         const QString rest = m_reader.takeRest();
         if (!rest.isEmpty())
@@ -403,11 +408,7 @@ void OvpnConnection::endRun(int exitCode)
         while (m_managementSocket && m_managementSocket->state() == QAbstractSocket::ConnectedState
                && m_managementSocket->waitForReadyRead(50)) {
         }
-        if (m_reader.hasRest()) {
-            const QString rest = m_reader.takeRest();
-            if (!rest.isEmpty())
-                processLine(rest);
-        }
+        processRest();
     }
     m_terminateTimer.stop();
     copyLog(true);
@@ -457,16 +458,16 @@ void OvpnConnection::copyLog(bool all)
 {
     if (!QFileInfo::exists(openvpnLogPath))
         return;
-    m_logFile.setFileName(openvpnLogPath);
-    if (!m_logFile.open(QIODevice::ReadOnly)) {
+    QFile logFile(openvpnLogPath);
+    if (!logFile.open(QIODevice::ReadOnly)) {
         qDebug() << "Cannot open log ovpn file to read!!!!";
         return;
     }
-    if (m_logFile.size() < m_logPos)
+    if (logFile.size() < m_logPos)
         m_logPos = 0;
-    m_logFile.seek(m_logPos);
-    QByteArray data = m_logFile.readAll();
-    m_logFile.close();
+    logFile.seek(m_logPos);
+    QByteArray data = logFile.readAll();
+    logFile.close();
     // Only whole lines; the rest waits for the next change (or the end of the run).
     const int end = all ? data.size() : data.lastIndexOf('\n') + 1;
     data.truncate(end);
@@ -479,7 +480,6 @@ void OvpnConnection::copyLog(bool all)
         if (line.endsWith('\r'))
             line.chop(1);
         LogsWriter::writeLog(masked(QString::fromLocal8Bit(line)), LogsWriter::OpenVpnLog);
-        ++m_linesRead;
     }
 }
 

@@ -43,7 +43,7 @@ public:
     // The port openvpn was told to connect back to.
     quint16 managementPort() const;
     // The arguments of the last start.
-    QStringList arguments() const { return m_arguments; }
+    QStringList arguments() const { return m_process->arguments(); }
 
     // Writes "current.ovpn" for the server; an empty address takes the service's own.
     void createTempConfig(VPNServer* server, const QString& address);
@@ -75,6 +75,7 @@ private slots:
 private:
     void queueCommand(const QByteArray& command);
     void flushQueue();
+    void processRest();
     void setOpenVpnState(OpenVpnState state);
     void endRun(int exitCode);
     void removeRunFiles();
@@ -83,9 +84,7 @@ private:
     bool isOwnProcess(QTcpSocket* socket) const;
     QString masked(QString text) const;
 
-    quint64 m_linesRead = 0;
     qint64 m_logPos = 0;
-    QFile m_logFile;
     QFileSystemWatcher m_logWatcher;
     int m_socketErrorCount = 0;
     QProcess* m_process = nullptr;
@@ -103,5 +102,4 @@ private:
     QTimer m_terminateTimer;
     bool m_runActive = false;     // a started run not yet ended: its end is handled once
     bool m_filesWritten = false;
-    QStringList m_arguments;
 };
