@@ -233,7 +233,7 @@ bool OvpnConnection::isOwnProcess(QTcpSocket* socket) const
         return false;
     const auto pid = static_cast<std::uint32_t>(m_process->processId());
     std::vector<winapi::MIB_TCPROW_OWNER_PID> table;
-    if (winapi::GetExtendedTcpTable(&table, false, 2, winapi::TCP_TABLE_OWNER_PID_ALL) != winapi::ERROR_SUCCESS)
+    if (winapi::GetExtendedTcpTable(&table, false, winapi::AF_INET, winapi::TCP_TABLE_OWNER_PID_ALL) != winapi::ERROR_SUCCESS)
         return false;
     for (const auto& row : table) {
         if (row.LocalPort == socket->peerPort() && row.LocalAddr == socket->peerAddress()
