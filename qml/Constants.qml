@@ -30,13 +30,19 @@ QtObject {
     readonly property int spacing2x: 2 * spacing
     readonly property size windowSize: Qt.size(291, 476)
 
-    // Pushes a page only when this build has it: a link to a page that is not built yet does nothing.
-    function pushIfPresent(view, url) {
+    // The page's component when this build has it, else null: a link to a page that is not built
+    // yet then does nothing.
+    function pageIfPresent(url) {
         var component = Qt.createComponent(url, Component.PreferSynchronous)
         if (component.status !== Component.Ready) {
             console.log("page not available:", url)
             return null
         }
-        return view.push(component)
+        return component
+    }
+
+    function pushIfPresent(view, url) {
+        var component = pageIfPresent(url)
+        return component ? view.push(component) : null
     }
 }

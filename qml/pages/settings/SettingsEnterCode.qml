@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Constants 1.0
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import QtQuick.Window 2.15
@@ -46,13 +47,9 @@ Rectangle {
     }
 
     function openRestore() {
-        // The recovery page may be missing from this build; the link then does nothing.
-        var restore = Qt.createComponent(Qt.resolvedUrl("../RestoreCode.qml"), Component.PreferSynchronous)
-        if (restore.status !== Component.Ready) {
-            console.log("code recovery page not available")
-            return
-        }
-        page.StackView.view.replace(page, restore)
+        var restore = Constants.pageIfPresent(Qt.resolvedUrl("../RestoreCode.qml"))
+        if (restore)
+            page.StackView.view.replace(page, restore)
     }
 
     function showConnectPage() {
