@@ -1,8 +1,8 @@
-#include "appsettings.h"
-#include "qmltypes.h"
-#include "settingscipher.h"
-#include "singleinstanceguard.h"
-#include "win/winappcore.h"
+#include "core/appsettings.h"
+#include "core/qmltypes.h"
+#include "core/settingscipher.h"
+#include "core/singleinstanceguard.h"
+#include "core/winappcore.h"
 
 #include "winapi/kernel.h"
 #include "winapi/window.h"

@@ -1,7 +1,7 @@
 // Parsing a 5000-server list into the catalogue and its models, against QDomDocument parsing the same bytes
 // alone. Both are measured alternately in one run; the last line is the ratio of the medians.
-#include "pingservice.h"
-#include "serverscontroller.h"
+#include "catalogue/pingservice.h"
+#include "catalogue/serverscontroller.h"
 #include "testenv.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 // Time from ConnectionController::connect() to Connected against the bare openvpn command reaching
 // "Initialization Sequence Completed": the same local server, the same configuration file and the
 // same arguments less the management ones, alternated in one run.
-#include "appsettings.h"
-#include "connectioncontroller.h"
-#include "openvpn/configsmanager.h"
+#include "core/appsettings.h"
+#include "connection/connectioncontroller.h"
+#include "connection/openvpn/configsmanager.h"
 #include "ovpntestserver.h"
 #include "ovpntestsetup.h"
 #include "testenv.h"

@@ -2,9 +2,9 @@
 // empty window with the same imports. Runs alternate in one session; each starts a fresh process
 // in a fresh working directory. The first frame is Qt's own render-loop timing line on stderr.
 
-#include "appsettings.h"
+#include "core/appsettings.h"
 #include "instancelock.h"
-#include "qmltypes.h"
+#include "core/qmltypes.h"
 #include "testenv.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "codeinfo.h"
+#include "account/codeinfo.h"
 
-#include "appsettings.h"
+#include "core/appsettings.h"
 
 namespace {
 const QString kRemain = QStringLiteral("code_remain");

@@ -1,6 +1,6 @@
-#include "ipinfo.h"
+#include "account/ipinfo.h"
 
-#include "appsettings.h"
+#include "core/appsettings.h"
 
 #include <QDebug>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "proxyprobe.h"
+#include "account/proxyprobe.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

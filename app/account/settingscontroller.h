@@ -1,7 +1,7 @@
 #pragma once
-#include "answerparsers.h"
-#include "codeinfo.h"
-#include "ipinfo.h"
+#include "backend/answerparsers.h"
+#include "account/codeinfo.h"
+#include "account/ipinfo.h"
 
 #include <QDateTime>
 #include <QMap>

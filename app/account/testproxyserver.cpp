@@ -1,8 +1,8 @@
-#include "testproxyserver.h"
+#include "account/testproxyserver.h"
 
-#include "appsettings.h"
-#include "backendaddress.h"
-#include "proxyprobe.h"
+#include "core/appsettings.h"
+#include "backend/backendaddress.h"
+#include "account/proxyprobe.h"
 
 #include <QDebug>
 #include <QtConcurrent>

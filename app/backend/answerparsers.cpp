@@ -1,4 +1,4 @@
-#include "answerparsers.h"
+#include "backend/answerparsers.h"
 
 #include <QDebug>
 #include <QDomDocument>

@@ -1,4 +1,4 @@
-#include "backendaddress.h"
+#include "backend/backendaddress.h"
 
 QString backendUrl(const QString& baseAddress, const QString& path)
 {

@@ -1,4 +1,4 @@
-#include "getrequest.h"
+#include "backend/getrequest.h"
 
 #include <QDebug>
 #include <QNetworkAccessManager>

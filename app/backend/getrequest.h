@@ -1,5 +1,5 @@
 #pragma once
-#include "request.h"
+#include "backend/request.h"
 
 // A request sent as an HTTP GET.
 class GetRequest : public Request

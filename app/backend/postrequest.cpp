@@ -1,4 +1,4 @@
-#include "postrequest.h"
+#include "backend/postrequest.h"
 
 #include <QDataStream>
 #include <QDebug>

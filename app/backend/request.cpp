@@ -1,6 +1,6 @@
-#include "request.h"
+#include "backend/request.h"
 
-#include "appsettings.h"
+#include "core/appsettings.h"
 
 #include <QAuthenticator>
 #include <QDataStream>

@@ -1,6 +1,6 @@
-#include "requestmanager.h"
+#include "backend/requestmanager.h"
 
-#include "request.h"
+#include "backend/request.h"
 
 RequestManager* RequestManager::instance()
 {

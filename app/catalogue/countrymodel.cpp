@@ -1,5 +1,5 @@
-#include "countrymodel.h"
-#include "servermodel.h"
+#include "catalogue/countrymodel.h"
+#include "catalogue/servermodel.h"
 
 #include <QDebug>
 

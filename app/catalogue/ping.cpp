@@ -1,4 +1,4 @@
-#include "ping.h"
+#include "catalogue/ping.h"
 
 Ping::Ping(QObject* parent) : QObject(parent)
 {

@@ -1,6 +1,6 @@
-#include "pingservice.h"
-#include "vpnserver.h"
-#include "win/winicmpecho.h"
+#include "catalogue/pingservice.h"
+#include "catalogue/vpnserver.h"
+#include "catalogue/winicmpecho.h"
 
 #include <QDebug>
 #include <QHostAddress>

@@ -1,1 +1,1 @@
-#include "selectablemodel.h"
+#include "catalogue/selectablemodel.h"

@@ -1,6 +1,6 @@
-#include "servermodel.h"
-#include "appsettings.h"
-#include "vpnserver.h"
+#include "catalogue/servermodel.h"
+#include "core/appsettings.h"
+#include "catalogue/vpnserver.h"
 
 #include <QDebug>
 #include <QLocale>

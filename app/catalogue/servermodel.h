@@ -1,5 +1,5 @@
 #pragma once
-#include "selectablemodel.h"
+#include "catalogue/selectablemodel.h"
 
 #include <QList>
 #include <QSortFilterProxyModel>

@@ -1,9 +1,9 @@
-#include "serverscontroller.h"
-#include "countrymodel.h"
-#include "pingservice.h"
-#include "servermodel.h"
-#include "appsettings.h"
-#include "vpnserver.h"
+#include "catalogue/serverscontroller.h"
+#include "catalogue/countrymodel.h"
+#include "catalogue/pingservice.h"
+#include "catalogue/servermodel.h"
+#include "core/appsettings.h"
+#include "catalogue/vpnserver.h"
 
 #include <QDebug>
 #include <QDomDocument>

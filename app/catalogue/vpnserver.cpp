@@ -1,5 +1,5 @@
-#include "vpnserver.h"
-#include "appsettings.h"
+#include "catalogue/vpnserver.h"
+#include "core/appsettings.h"
 
 VPNServer::VPNServer(QObject* parent) : QObject(parent)
 {

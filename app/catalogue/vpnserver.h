@@ -1,6 +1,6 @@
 #pragma once
-#include "ping.h"
-#include "servicerecord.h"
+#include "catalogue/ping.h"
+#include "catalogue/servicerecord.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,5 +1,5 @@
-#include "winicmpecho.h"
-#include "error.h"
+#include "catalogue/winicmpecho.h"
+#include "core/error.h"
 
 #include "winapi/icmp.h"
 #include "winapi/kernel.h"

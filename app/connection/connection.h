@@ -1,7 +1,7 @@
 #pragma once
-#include "connectioncontroller.h"
-#include "error.h"
-#include "network.h"
+#include "connection/connectioncontroller.h"
+#include "core/error.h"
+#include "core/network.h"
 
 #include <QList>
 #include <QObject>

@@ -1,11 +1,11 @@
-#include "connectioncontroller.h"
+#include "connection/connectioncontroller.h"
 
-#include "appcore.h"
-#include "appsettings.h"
-#include "connection.h"
-#include "logswriter.h"
-#include "openvpn/ovpnconnection.h"
-#include "vpnserver.h"
+#include "core/appcore.h"
+#include "core/appsettings.h"
+#include "connection/connection.h"
+#include "core/logswriter.h"
+#include "connection/openvpn/ovpnconnection.h"
+#include "catalogue/vpnserver.h"
 
 #include <QDebug>
 #include <QMetaEnum>

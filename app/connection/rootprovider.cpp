@@ -1,6 +1,6 @@
-#include "rootprovider.h"
+#include "connection/rootprovider.h"
 
-#include "settingscipher.h"
+#include "core/settingscipher.h"
 
 RootProvider::RootProvider(QObject* parent) : QObject(parent) {}
 

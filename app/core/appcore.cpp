@@ -1,14 +1,14 @@
-#include "appcore.h"
+#include "core/appcore.h"
 
-#include "appsettings.h"
+#include "core/appsettings.h"
 #include "buildconfig.h"
-#include "logswriter.h"
-#include "networkmonitor.h"
-#include "connection.h"
-#include "openvpn/configsmanager.h"
-#include "originalnetwork.h"
-#include "pingservice.h"
-#include "vpnserver.h"
+#include "core/logswriter.h"
+#include "network/networkmonitor.h"
+#include "connection/connection.h"
+#include "connection/openvpn/configsmanager.h"
+#include "network/originalnetwork.h"
+#include "catalogue/pingservice.h"
+#include "catalogue/vpnserver.h"
 
 #include <QCoreApplication>
 #include <QDebug>

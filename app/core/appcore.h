@@ -1,11 +1,11 @@
 #pragma once
-#include "appdata.h"
-#include "appstate.h"
-#include "connectioncontroller.h"
-#include "firewallparams.h"
-#include "network.h"
-#include "serverscontroller.h"
-#include "settingscontroller.h"
+#include "core/appdata.h"
+#include "core/appstate.h"
+#include "connection/connectioncontroller.h"
+#include "firewall/firewallparams.h"
+#include "core/network.h"
+#include "catalogue/serverscontroller.h"
+#include "account/settingscontroller.h"
 
 #include <QList>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "appdata.h"
+#include "core/appdata.h"
 
-#include "appsettings.h"
+#include "core/appsettings.h"
 
 AppData::AppData(QObject* parent) : QObject(parent) {}
 

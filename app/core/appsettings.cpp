@@ -1,8 +1,8 @@
-#include "appsettings.h"
+#include "core/appsettings.h"
 
 #include "buildconfig.h"
-#include "logswriter.h"
-#include "settingscipher.h"
+#include "core/logswriter.h"
+#include "core/settingscipher.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,5 +1,5 @@
 #pragma once
-#include "zentrava.h"
+#include "core/zentrava.h"
 
 #include <QByteArray>
 #include <QMap>

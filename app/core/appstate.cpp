@@ -1,6 +1,6 @@
-#include "appstate.h"
+#include "core/appstate.h"
 
-#include "appsettings.h"
+#include "core/appsettings.h"
 
 #include <QSettings>
 

@@ -1,4 +1,4 @@
-#include "async.h"
+#include "core/async.h"
 
 #include <QMetaMethod>
 #include <QMutex>

@@ -1,5 +1,5 @@
 #pragma once
-#include "error.h"
+#include "core/error.h"
 
 #include <QAtomicInteger>
 #include <QDebug>

@@ -1,4 +1,4 @@
-#include "logswriter.h"
+#include "core/logswriter.h"
 
 #include <QClipboard>
 #include <QDateTime>

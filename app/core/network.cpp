@@ -1,4 +1,4 @@
-#include "network.h"
+#include "core/network.h"
 
 QDebug operator<<(QDebug debug, const Network& network)
 {

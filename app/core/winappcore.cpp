@@ -1,7 +1,7 @@
-#include "winappcore.h"
+#include "core/winappcore.h"
 
-#include "error.h"
-#include "win/winnetworkadapter.h"
+#include "core/error.h"
+#include "network/winnetworkadapter.h"
 #include "winapi/kernel.h"
 
 #include <QDebug>

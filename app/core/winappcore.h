@@ -1,5 +1,5 @@
 #pragma once
-#include "appcore.h"
+#include "core/appcore.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "firewallparams.h"
+#include "firewall/firewallparams.h"
 
 FirewallParams decideFirewallParams(const FirewallInputs& in)
 {

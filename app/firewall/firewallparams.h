@@ -1,6 +1,6 @@
 #pragma once
-#include "appsettings.h"
-#include "network.h"
+#include "core/appsettings.h"
+#include "core/network.h"
 
 #include <QMap>
 #include <QString>

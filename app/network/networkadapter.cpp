@@ -1,4 +1,4 @@
-#include "networkadapter.h"
+#include "network/networkadapter.h"
 
 NetworkAdapter::NetworkAdapter(const QString& devNode) : m_devNode(devNode) {}
 

@@ -1,4 +1,4 @@
-#include "networkconnection.h"
+#include "network/networkconnection.h"
 
 #include <QDebug>
 #include <QTextCodec>

@@ -1,4 +1,4 @@
-#include "networkmonitor.h"
+#include "network/networkmonitor.h"
 
 NetworkMonitor::NetworkMonitor(QObject* parent) : QObject(parent) {}
 

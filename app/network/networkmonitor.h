@@ -1,5 +1,5 @@
 #pragma once
-#include "networkconnection.h"
+#include "network/networkconnection.h"
 
 #include <QObject>
 

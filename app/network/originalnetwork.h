@@ -1,5 +1,5 @@
 #pragma once
-#include "network.h"
+#include "core/network.h"
 
 #include <QDebug>
 #include <QHostAddress>

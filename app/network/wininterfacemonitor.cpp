@@ -1,6 +1,6 @@
-#include "wininterfacemonitor.h"
+#include "network/wininterfacemonitor.h"
 
-#include "winipchangenotification.h"
+#include "network/winipchangenotification.h"
 
 #include <QCoreApplication>
 #include <QDebug>

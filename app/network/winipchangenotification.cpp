@@ -1,4 +1,4 @@
-#include "winipchangenotification.h"
+#include "network/winipchangenotification.h"
 
 #include <QDebug>
 

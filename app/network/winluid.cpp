@@ -1,4 +1,4 @@
-#include "winluid.h"
+#include "network/winluid.h"
 
 #include "winapi/iphlp.h"
 

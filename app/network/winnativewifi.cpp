@@ -1,8 +1,8 @@
-#include "winnativewifi.h"
+#include "network/winnativewifi.h"
 
-#include "error.h"
+#include "core/error.h"
 #include "winapi/iphlp.h"
-#include "winluid.h"
+#include "network/winluid.h"
 
 #include <QDebug>
 

@@ -1,6 +1,6 @@
-#include "winnetworkadapter.h"
+#include "network/winnetworkadapter.h"
 
-#include "error.h"
+#include "core/error.h"
 
 #include <QDebug>
 

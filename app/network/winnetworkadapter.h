@@ -1,5 +1,5 @@
 #pragma once
-#include "networkadapter.h"
+#include "network/networkadapter.h"
 
 #include "winapi/iphlp.h"
 

@@ -1,9 +1,9 @@
-#include "winnetworks.h"
+#include "network/winnetworks.h"
 
-#include "error.h"
-#include "winipchangenotification.h"
-#include "winluid.h"
-#include "winnativewifi.h"
+#include "core/error.h"
+#include "network/winipchangenotification.h"
+#include "network/winluid.h"
+#include "network/winnativewifi.h"
 
 #include <QDebug>
 #include <QMetaObject>

@@ -1,5 +1,5 @@
 #pragma once
-#include "networkmonitor.h"
+#include "network/networkmonitor.h"
 
 #include "winapi/iphlp.h"
 

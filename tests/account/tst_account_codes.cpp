@@ -1,9 +1,9 @@
 #include "accounttestbed.h"
-#include "appsettings.h"
+#include "core/appsettings.h"
 #include "fakebackend.h"
-#include "logswriter.h"
-#include "settingscipher.h"
-#include "settingscontroller.h"
+#include "core/logswriter.h"
+#include "core/settingscipher.h"
+#include "account/settingscontroller.h"
 #include "testenv.h"
 
 #include <QCryptographicHash>

@@ -1,12 +1,12 @@
 #include "accounttestbed.h"
-#include "appsettings.h"
+#include "core/appsettings.h"
 #include "fakebackend.h"
 #include "fakeintunnelapi.h"
-#include "logswriter.h"
-#include "request.h"
-#include "settingscipher.h"
-#include "settingscontroller.h"
-#include "statisticsrequest.h"
+#include "core/logswriter.h"
+#include "backend/request.h"
+#include "core/settingscipher.h"
+#include "account/settingscontroller.h"
+#include "backend/requests/statisticsrequest.h"
 #include "testenv.h"
 
 #include <QNetworkReply>

@@ -1,11 +1,11 @@
 #include "accounttestbed.h"
-#include "appsettings.h"
+#include "core/appsettings.h"
 #include "fakebackend.h"
-#include "geolocationrequest.h"
-#include "getrequest.h"
-#include "settingscipher.h"
-#include "settingscontroller.h"
-#include "tariffsrequest.h"
+#include "backend/requests/geolocationrequest.h"
+#include "backend/getrequest.h"
+#include "core/settingscipher.h"
+#include "account/settingscontroller.h"
+#include "backend/requests/tariffsrequest.h"
 #include "testenv.h"
 
 #include <QClipboard>

@@ -1,11 +1,11 @@
-#include "appsettings.h"
+#include "core/appsettings.h"
 #include "fakebackend.h"
 #include "fakehttpproxy.h"
 #include "fakesocks5proxy.h"
-#include "proxyprobe.h"
-#include "settingscipher.h"
+#include "account/proxyprobe.h"
+#include "core/settingscipher.h"
 #include "testenv.h"
-#include "testproxyserver.h"
+#include "account/testproxyserver.h"
 
 #include <QTcpServer>
 #include <QtConcurrent>

@@ -1,8 +1,8 @@
 #include "accounttestbed.h"
-#include "ipinfo.h"
-#include "logswriter.h"
-#include "settingscipher.h"
-#include "settingscontroller.h"
+#include "account/ipinfo.h"
+#include "core/logswriter.h"
+#include "core/settingscipher.h"
+#include "account/settingscontroller.h"
 #include "testenv.h"
 
 #include <QNetworkReply>

@@ -1,4 +1,4 @@
-#include "answerparsers.h"
+#include "backend/answerparsers.h"
 #include "testenv.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "win/winicmpecho.h"
+#include "catalogue/winicmpecho.h"
 
 #include "winapi/icmp.h"
 #include "winapi/kernel.h"

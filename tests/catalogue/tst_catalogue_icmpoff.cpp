@@ -1,7 +1,7 @@
-#include "pingservice.h"
+#include "catalogue/pingservice.h"
 #include "testenv.h"
-#include "vpnserver.h"
-#include "win/winicmpecho.h"
+#include "catalogue/vpnserver.h"
+#include "catalogue/winicmpecho.h"
 
 #include "winapi/sim/control.h"
 

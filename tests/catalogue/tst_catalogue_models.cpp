@@ -1,9 +1,9 @@
-#include "countrymodel.h"
-#include "pingservice.h"
-#include "servermodel.h"
-#include "serverscontroller.h"
+#include "catalogue/countrymodel.h"
+#include "catalogue/pingservice.h"
+#include "catalogue/servermodel.h"
+#include "catalogue/serverscontroller.h"
 #include "testenv.h"
-#include "vpnserver.h"
+#include "catalogue/vpnserver.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
-#include "pingservice.h"
-#include "serverscontroller.h"
+#include "catalogue/pingservice.h"
+#include "catalogue/serverscontroller.h"
 #include "testenv.h"
-#include "vpnserver.h"
+#include "catalogue/vpnserver.h"
 
 #include "winapi/sim/control.h"
 

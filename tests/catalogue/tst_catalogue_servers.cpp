@@ -1,7 +1,7 @@
-#include "appsettings.h"
-#include "ping.h"
+#include "core/appsettings.h"
+#include "catalogue/ping.h"
 #include "testenv.h"
-#include "vpnserver.h"
+#include "catalogue/vpnserver.h"
 
 #include <QSettings>
 #include <QSignalSpy>

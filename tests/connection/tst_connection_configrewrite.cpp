@@ -1,5 +1,5 @@
-#include "openvpn/ovpnconfigwriter.h"
-#include "error.h"
+#include "connection/openvpn/ovpnconfigwriter.h"
+#include "core/error.h"
 
 #include <QtTest>
 

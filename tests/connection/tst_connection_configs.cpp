@@ -1,7 +1,7 @@
-#include "openvpn/configsmanager.h"
-#include "error.h"
+#include "connection/openvpn/configsmanager.h"
+#include "core/error.h"
 #include "ovpnconfigarchive.h"
-#include "settingscipher.h"
+#include "core/settingscipher.h"
 #include "testenv.h"
 
 #include <QSignalSpy>

@@ -1,18 +1,18 @@
 // The controller and the OpenVPN connection driven by a scripted stand-in for openvpn: this test's
 // own executable in a child mode, started through the program's openvpn path, that connects to the
 // management port, records what it receives and plays a scenario.
-#include "appcore.h"
-#include "appsettings.h"
-#include "connection.h"
-#include "connectioncontroller.h"
-#include "logswriter.h"
-#include "openvpn/configsmanager.h"
-#include "openvpn/ovpnconnection.h"
+#include "core/appcore.h"
+#include "core/appsettings.h"
+#include "connection/connection.h"
+#include "connection/connectioncontroller.h"
+#include "core/logswriter.h"
+#include "connection/openvpn/configsmanager.h"
+#include "connection/openvpn/ovpnconnection.h"
 #include "ovpntestsetup.h"
 #include "selfprocess.h"
 #include "testenv.h"
 #include "waituntil.h"
-#include "win/winappcore.h"
+#include "core/winappcore.h"
 #include "winapi/sim/control.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "openvpn/ovpnmanagementparser.h"
+#include "connection/openvpn/ovpnmanagementparser.h"
 
 #include <QtTest>
 

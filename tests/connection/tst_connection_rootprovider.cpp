@@ -1,5 +1,5 @@
-#include "rootprovider.h"
-#include "settingscipher.h"
+#include "connection/rootprovider.h"
+#include "core/settingscipher.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,10 +1,10 @@
 // The TAP adapter lookup of the Windows application object, with its grace period after a
 // suspend or resume.
-#include "error.h"
-#include "networkadapter.h"
+#include "core/error.h"
+#include "network/networkadapter.h"
 #include "simnetwork.h"
 #include "testenv.h"
-#include "win/winappcore.h"
+#include "core/winappcore.h"
 #include "winapi/sim/control.h"
 
 #include <QtTest>

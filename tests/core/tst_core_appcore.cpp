@@ -1,13 +1,13 @@
-#include "error.h"
-#include "appcore.h"
-#include "appsettings.h"
-#include "logswriter.h"
-#include "networkconnection.h"
+#include "core/error.h"
+#include "core/appcore.h"
+#include "core/appsettings.h"
+#include "core/logswriter.h"
+#include "network/networkconnection.h"
 #include "loopbackservice.h"
-#include "originalnetwork.h"
-#include "settingscipher.h"
+#include "network/originalnetwork.h"
+#include "core/settingscipher.h"
 #include "testenv.h"
-#include "win/winappcore.h"
+#include "core/winappcore.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "settingscipher.h"
+#include "core/settingscipher.h"
 
 #include <QProcess>
 #include <QSysInfo>

@@ -1,10 +1,10 @@
-#include "appcore.h"
-#include "logswriter.h"
+#include "core/appcore.h"
+#include "core/logswriter.h"
 #include "loopbackservice.h"
-#include "qmltypes.h"
-#include "settingscipher.h"
+#include "core/qmltypes.h"
+#include "core/settingscipher.h"
 #include "testenv.h"
-#include "win/winappcore.h"
+#include "core/winappcore.h"
 
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>

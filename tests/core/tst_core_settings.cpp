@@ -1,7 +1,7 @@
-#include "appsettings.h"
+#include "core/appsettings.h"
 #include "buildconfig.h"
-#include "logswriter.h"
-#include "settingscipher.h"
+#include "core/logswriter.h"
+#include "core/settingscipher.h"
 #include "testenv.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "appdata.h"
-#include "appsettings.h"
-#include "appstate.h"
-#include "logswriter.h"
+#include "core/appdata.h"
+#include "core/appsettings.h"
+#include "core/appstate.h"
+#include "core/logswriter.h"
 #include "testenv.h"
 
 #include <QFile>

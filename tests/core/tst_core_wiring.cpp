@@ -1,10 +1,10 @@
-#include "appcore.h"
-#include "appsettings.h"
+#include "core/appcore.h"
+#include "core/appsettings.h"
 #include "fakebackend.h"
-#include "qmltypes.h"
+#include "core/qmltypes.h"
 #include "recordingcore.h"
-#include "settingscipher.h"
-#include "settingscontroller.h"
+#include "core/settingscipher.h"
+#include "account/settingscontroller.h"
 #include "testenv.h"
 
 #include <QQmlComponent>

@@ -1,20 +1,20 @@
 // The whole application object against the local peers: the fake backend, whose archive and
 // server list point at a real openvpn server on 127.0.0.1, and the in-tunnel fake.
-#include "appcore.h"
-#include "appsettings.h"
+#include "core/appcore.h"
+#include "core/appsettings.h"
 #include "fakebackend.h"
 #include "fakeintunnelapi.h"
-#include "logswriter.h"
-#include "openvpn/configsmanager.h"
+#include "core/logswriter.h"
+#include "connection/openvpn/configsmanager.h"
 #include "ovpnconfigarchive.h"
 #include "ovpntestserver.h"
-#include "pingservice.h"
-#include "settingscipher.h"
+#include "catalogue/pingservice.h"
+#include "core/settingscipher.h"
 #include "simnetwork.h"
 #include "testenv.h"
 #include "uicontrollers.h"
-#include "vpnserver.h"
-#include "win/winappcore.h"
+#include "catalogue/vpnserver.h"
+#include "core/winappcore.h"
 
 #include "winapi/sim/control.h"
 

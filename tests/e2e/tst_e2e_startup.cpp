@@ -1,5 +1,5 @@
-#include "appsettings.h"
-#include "settingscipher.h"
+#include "core/appsettings.h"
+#include "core/settingscipher.h"
 #include "instancelock.h"
 #include "loopbackservice.h"
 #include "testenv.h"

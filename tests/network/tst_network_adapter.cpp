@@ -1,7 +1,7 @@
-#include "error.h"
+#include "core/error.h"
 #include "simnetwork.h"
 #include "testenv.h"
-#include "win/winnetworkadapter.h"
+#include "network/winnetworkadapter.h"
 
 #include "winapi/sim/control.h"
 

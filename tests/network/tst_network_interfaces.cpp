@@ -1,7 +1,7 @@
 #include "simnetwork.h"
 #include "testenv.h"
-#include "win/winipchangenotification.h"
-#include "win/wininterfacemonitor.h"
+#include "network/winipchangenotification.h"
+#include "network/wininterfacemonitor.h"
 
 #include "winapi/sim/control.h"
 

@@ -1,8 +1,8 @@
 #include "simnetwork.h"
 #include "testenv.h"
-#include "win/winipchangenotification.h"
-#include "win/winluid.h"
-#include "win/winnetworks.h"
+#include "network/winipchangenotification.h"
+#include "network/winluid.h"
+#include "network/winnetworks.h"
 
 #include "winapi/sim/control.h"
 

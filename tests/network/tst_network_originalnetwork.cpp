@@ -1,6 +1,6 @@
-#include "appcore.h"
+#include "core/appcore.h"
 #include "loopbackservice.h"
-#include "networkmonitor.h"
+#include "network/networkmonitor.h"
 #include "recordingcore.h"
 #include "simnetwork.h"
 #include "testenv.h"

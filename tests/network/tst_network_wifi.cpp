@@ -1,8 +1,8 @@
-#include "error.h"
-#include "networkconnection.h"
+#include "core/error.h"
+#include "network/networkconnection.h"
 #include "simnetwork.h"
 #include "testenv.h"
-#include "win/winnativewifi.h"
+#include "network/winnativewifi.h"
 
 #include "winapi/sim/control.h"
 

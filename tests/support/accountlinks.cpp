@@ -1,6 +1,6 @@
 #include "accountlinks.h"
 
-#include "appsettings.h"
+#include "core/appsettings.h"
 
 namespace zvtest {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "settingscontroller.h"
+#include "account/settingscontroller.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "accounttestbed.h"
 
-#include "logswriter.h"
+#include "core/logswriter.h"
 
 namespace zvtest {
 

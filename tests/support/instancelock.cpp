@@ -1,6 +1,6 @@
 #include "instancelock.h"
 
-#include "singleinstanceguard.h"
+#include "core/singleinstanceguard.h"
 
 #include <QSharedMemory>
 #include <QSystemSemaphore>

@@ -1,6 +1,6 @@
 #include "loopbackservice.h"
 
-#include "appsettings.h"
+#include "core/appsettings.h"
 
 #include <QHostAddress>
 #include <QTcpServer>

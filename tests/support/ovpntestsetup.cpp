@@ -1,14 +1,14 @@
 #include "ovpntestsetup.h"
 
-#include "appsettings.h"
-#include "openvpn/configsmanager.h"
+#include "core/appsettings.h"
+#include "connection/openvpn/configsmanager.h"
 #include "loopbackservice.h"
 #include "ovpnconfigarchive.h"
-#include "settingscipher.h"
+#include "core/settingscipher.h"
 #include "simnetwork.h"
-#include "vpnserver.h"
-#include "win/winappcore.h"
-#include "win/winnetworkadapter.h"
+#include "catalogue/vpnserver.h"
+#include "core/winappcore.h"
+#include "network/winnetworkadapter.h"
 #include "winapi/sim/control.h"
 
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "uicontrollers.h"
 
 #include "accountlinks.h"
-#include "appsettings.h"
+#include "core/appsettings.h"
 #include "loopbackservice.h"
 #include "ovpnconfigarchive.h"
 #include "ovpntestsetup.h"
-#include "qmltypes.h"
+#include "core/qmltypes.h"
 
 #include <QSettings>
 #include <QTest>

@@ -2,7 +2,7 @@
 #include "fakebackend.h"
 #include "testenv.h"
 #include "uitest.h"
-#include "win/winappcore.h"
+#include "core/winappcore.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>

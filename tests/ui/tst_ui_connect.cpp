@@ -1,10 +1,10 @@
 // The real main window with the program's application object and its controllers, against the
 // fake backend and a real openvpn server on 127.0.0.1.
-#include "appsettings.h"
+#include "core/appsettings.h"
 #include "ovpntestserver.h"
 #include "uicontrollers.h"
 #include "uitest.h"
-#include "vpnserver.h"
+#include "catalogue/vpnserver.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>

@@ -1,9 +1,9 @@
 // Pages and their states with the program's application object and the fake backend (no openvpn
 // needed).
-#include "appsettings.h"
-#include "codeinfo.h"
-#include "ipinfo.h"
-#include "logswriter.h"
+#include "core/appsettings.h"
+#include "account/codeinfo.h"
+#include "account/ipinfo.h"
+#include "core/logswriter.h"
 #include "uicontrollers.h"
 #include "uitest.h"
 

@@ -1,7 +1,7 @@
 // The sign-in road: onboarding, Activate, the tariffs, entering a code, the Connect page; with
 // the real main window, the program's application object and the fake backend (no openvpn
 // needed).
-#include "appsettings.h"
+#include "core/appsettings.h"
 #include "uicontrollers.h"
 #include "uitest.h"
 

@@ -1,6 +1,6 @@
-#include "apikeyrequest.h"
+#include "backend/requests/apikeyrequest.h"
 
-#include "backendaddress.h"
+#include "backend/backendaddress.h"
 
 ApiKeyRequest::ApiKeyRequest(const QString& baseAddress, QObject* parent)
     : PostRequest(backendUrl(baseAddress, QStringLiteral("/api/new_key.php")), parent)

@@ -1,5 +1,5 @@
 #pragma once
-#include "postrequest.h"
+#include "backend/postrequest.h"
 
 // Exchanges the e-mailed verification code for the key of the purchase history.
 class ApiKeyRequest : public PostRequest

@@ -1,6 +1,6 @@
-#include "chameleonconfigrequest.h"
+#include "backend/requests/chameleonconfigrequest.h"
 
-#include "backendaddress.h"
+#include "backend/backendaddress.h"
 
 ChameleonConfigRequest::ChameleonConfigRequest(const QString& baseAddress, QObject* parent)
     : GetRequest(backendUrl(baseAddress, QStringLiteral("/api/chameleon.conf")), parent)

@@ -1,5 +1,5 @@
 #pragma once
-#include "getrequest.h"
+#include "backend/getrequest.h"
 
 // Downloads the countries where the Chameleon option is offered.
 class ChameleonConfigRequest : public GetRequest

@@ -1,5 +1,5 @@
 #pragma once
-#include "postrequest.h"
+#include "backend/postrequest.h"
 
 // Checks an access code: its status, time left and session count.
 class ChangeCodeAuthRequest : public PostRequest

@@ -1,6 +1,6 @@
-#include "checktestcoderequest.h"
+#include "backend/requests/checktestcoderequest.h"
 
-#include "backendaddress.h"
+#include "backend/backendaddress.h"
 
 CheckTestCodeRequest::CheckTestCodeRequest(const QString& baseAddress, QObject* parent)
     : PostRequest(backendUrl(baseAddress, QStringLiteral("/billing/demo.php?out=js")), parent)

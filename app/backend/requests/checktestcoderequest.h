@@ -1,5 +1,5 @@
 #pragma once
-#include "postrequest.h"
+#include "backend/postrequest.h"
 
 // Asks the backend to e-mail a demo code.
 class CheckTestCodeRequest : public PostRequest

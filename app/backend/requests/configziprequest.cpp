@@ -1,6 +1,6 @@
-#include "configziprequest.h"
+#include "backend/requests/configziprequest.h"
 
-#include "backendaddress.h"
+#include "backend/backendaddress.h"
 
 ConfigZipRequest::ConfigZipRequest(const QString& baseAddress, QObject* parent)
     : PostRequest(backendUrl(baseAddress, QStringLiteral("/api/vpn_get_config.php")), parent)

@@ -1,5 +1,5 @@
 #pragma once
-#include "postrequest.h"
+#include "backend/postrequest.h"
 
 // Downloads the archive of OpenVPN configurations for an access code.
 class ConfigZipRequest : public PostRequest

@@ -1,6 +1,6 @@
-#include "geolocationrequest.h"
+#include "backend/requests/geolocationrequest.h"
 
-#include "backendaddress.h"
+#include "backend/backendaddress.h"
 
 GeolocationRequest::GeolocationRequest(const QString& baseAddress, QObject* parent)
     : GetRequest(backendUrl(baseAddress, QStringLiteral("/api/geoip.php")), parent)

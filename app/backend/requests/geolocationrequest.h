@@ -1,5 +1,5 @@
 #pragma once
-#include "getrequest.h"
+#include "backend/getrequest.h"
 
 // Asks the backend for the country of an address.
 class GeolocationRequest : public GetRequest

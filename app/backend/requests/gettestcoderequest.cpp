@@ -1,6 +1,6 @@
-#include "gettestcoderequest.h"
+#include "backend/requests/gettestcoderequest.h"
 
-#include "backendaddress.h"
+#include "backend/backendaddress.h"
 
 GetTestCodeRequest::GetTestCodeRequest(const QString& baseAddress, QObject* parent)
     : PostRequest(backendUrl(baseAddress, QStringLiteral("/api/get_codes.php?out=js")), parent)

@@ -1,5 +1,5 @@
 #pragma once
-#include "postrequest.h"
+#include "backend/postrequest.h"
 
 // Lists the codes bought with an e-mail, given the key for it.
 class GetTestCodeRequest : public PostRequest

@@ -1,6 +1,6 @@
-#include "openvpnauthrequest.h"
+#include "backend/requests/openvpnauthrequest.h"
 
-#include "backendaddress.h"
+#include "backend/backendaddress.h"
 
 OpenVpnAuthRequest::OpenVpnAuthRequest(const QString& inTunnelAddress, QObject* parent)
     : PostRequest(backendUrl(inTunnelAddress, QStringLiteral("/api.php")), parent)

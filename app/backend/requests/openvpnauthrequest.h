@@ -1,5 +1,5 @@
 #pragma once
-#include "postrequest.h"
+#include "backend/postrequest.h"
 
 // Authorises at the in-tunnel API of the connected server with the access code.
 class OpenVpnAuthRequest : public PostRequest

@@ -1,6 +1,6 @@
-#include "publiciprequest.h"
+#include "backend/requests/publiciprequest.h"
 
-#include "backendaddress.h"
+#include "backend/backendaddress.h"
 
 PublicIpRequest::PublicIpRequest(const QString& baseAddress, QObject* parent)
     : GetRequest(backendUrl(baseAddress, QStringLiteral("/api/myip.php")), parent)

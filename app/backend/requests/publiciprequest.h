@@ -1,5 +1,5 @@
 #pragma once
-#include "getrequest.h"
+#include "backend/getrequest.h"
 
 // Asks the backend for this machine's public address.
 class PublicIpRequest : public GetRequest

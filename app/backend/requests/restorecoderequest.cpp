@@ -1,6 +1,6 @@
-#include "restorecoderequest.h"
+#include "backend/requests/restorecoderequest.h"
 
-#include "backendaddress.h"
+#include "backend/backendaddress.h"
 
 RestoreCodeRequest::RestoreCodeRequest(const QString& baseAddress, QObject* parent)
     : PostRequest(backendUrl(baseAddress, QStringLiteral("/api/confirmation.php")), parent)

@@ -1,5 +1,5 @@
 #pragma once
-#include "postrequest.h"
+#include "backend/postrequest.h"
 
 // Asks the backend to e-mail a verification code for the purchase history; the page reports its failures, so it does not retry.
 class RestoreCodeRequest : public PostRequest

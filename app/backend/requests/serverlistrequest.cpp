@@ -1,6 +1,6 @@
-#include "serverlistrequest.h"
+#include "backend/requests/serverlistrequest.h"
 
-#include "backendaddress.h"
+#include "backend/backendaddress.h"
 
 ServerListRequest::ServerListRequest(const QString& baseAddress, QObject* parent)
     : GetRequest(backendUrl(baseAddress, QStringLiteral("/api/serverlist.php")), parent)

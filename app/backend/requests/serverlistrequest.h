@@ -1,5 +1,5 @@
 #pragma once
-#include "getrequest.h"
+#include "backend/getrequest.h"
 
 // Downloads the server list (XML) for an access code.
 class ServerListRequest : public GetRequest

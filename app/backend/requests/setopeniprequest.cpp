@@ -1,6 +1,6 @@
-#include "setopeniprequest.h"
+#include "backend/requests/setopeniprequest.h"
 
-#include "backendaddress.h"
+#include "backend/backendaddress.h"
 
 SetOpenIpRequest::SetOpenIpRequest(const QString& inTunnelAddress, QObject* parent)
     : PostRequest(backendUrl(inTunnelAddress, QStringLiteral("/api.php")), parent)

@@ -1,5 +1,5 @@
 #pragma once
-#include "postrequest.h"
+#include "backend/postrequest.h"
 
 // Asks the connected server to use one of its private addresses for this session.
 class SetOpenIpRequest : public PostRequest

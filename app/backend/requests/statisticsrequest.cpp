@@ -1,6 +1,6 @@
-#include "statisticsrequest.h"
+#include "backend/requests/statisticsrequest.h"
 
-#include "backendaddress.h"
+#include "backend/backendaddress.h"
 
 StatisticsRequest::StatisticsRequest(const QString& inTunnelAddress, QObject* parent)
     : GetRequest(backendUrl(inTunnelAddress, QStringLiteral("/api.php?action=stat&out=js")), parent)

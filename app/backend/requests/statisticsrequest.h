@@ -1,5 +1,5 @@
 #pragma once
-#include "getrequest.h"
+#include "backend/getrequest.h"
 
 // Reads the in-tunnel statistics (the server's private addresses).
 class StatisticsRequest : public GetRequest

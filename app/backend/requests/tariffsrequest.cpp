@@ -1,6 +1,6 @@
-#include "tariffsrequest.h"
+#include "backend/requests/tariffsrequest.h"
 
-#include "backendaddress.h"
+#include "backend/backendaddress.h"
 
 TariffsRequest::TariffsRequest(const QString& baseAddress, QObject* parent)
     : GetRequest(backendUrl(baseAddress, QStringLiteral("/api/tariffs.php?out=xml&lang=ru")), parent)

@@ -1,5 +1,5 @@
 #pragma once
-#include "getrequest.h"
+#include "backend/getrequest.h"
 
 // Downloads the tariffs (XML).
 class TariffsRequest : public GetRequest

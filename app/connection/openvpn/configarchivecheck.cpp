@@ -1,4 +1,4 @@
-#include "configarchivecheck.h"
+#include "connection/openvpn/configarchivecheck.h"
 
 #include <QDirIterator>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "configsmanager.h"
+#include "connection/openvpn/configsmanager.h"
 
-#include "appsettings.h"
-#include "configarchivecheck.h"
-#include "error.h"
-#include "logswriter.h"
-#include "settingscipher.h"
+#include "core/appsettings.h"
+#include "connection/openvpn/configarchivecheck.h"
+#include "core/error.h"
+#include "core/logswriter.h"
+#include "core/settingscipher.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,6 +1,6 @@
-#include "ovpnconfigwriter.h"
+#include "connection/openvpn/ovpnconfigwriter.h"
 
-#include "error.h"
+#include "core/error.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>

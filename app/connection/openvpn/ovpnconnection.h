@@ -1,6 +1,6 @@
 #pragma once
-#include "connection.h"
-#include "openvpn/ovpnmanagementparser.h"
+#include "connection/connection.h"
+#include "connection/openvpn/ovpnmanagementparser.h"
 
 #include <QFile>
 #include <QFileSystemWatcher>

@@ -1,4 +1,4 @@
-#include "ovpnmanagementparser.h"
+#include "connection/openvpn/ovpnmanagementparser.h"
 
 QStringList OvpnManagementParser::feed(const QByteArray& data)
 {
