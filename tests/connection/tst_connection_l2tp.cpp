@@ -8,6 +8,7 @@
 #include "core/appsettings.h"
 #include "core/logswriter.h"
 #include "core/winappcore.h"
+#include "network/winnetworkadapter.h"
 #include "ovpntestsetup.h"
 #include "testenv.h"
 #include "waituntil.h"
@@ -118,7 +119,14 @@ private slots:
         QSignalSpy disconnectedSpy(&c, &CC::disconnected);
         QSignalSpy bytes(&c, &CC::bytesInOutChanged);
         c.connect();
+        // The tunnel adapter is the TAP adapter until the link is up, then the link's PPP interface.
+        const auto adapterOf = [&c] {
+            auto* a = dynamic_cast<WinNetworkAdapter*>(c.connection()->tapAdapter().get());
+            return a ? a->luid() : winapi::NET_LUID{};
+        };
+        QCOMPARE(adapterOf(), winapi::NET_LUID::make(winapi::IF_TYPE_ETHERNET_CSMACD, 7));
         QVERIFY(waitUntil([&] { return c.status() == CC::Connected; }, 5000));
+        QCOMPARE(adapterOf(), sim::rasPppInterfaceLuid());
         QCOMPARE(c.currentSelectedIP(), QStringLiteral("127.0.0.1"));
         QCOMPARE(connectedSpy.count(), 1);
 

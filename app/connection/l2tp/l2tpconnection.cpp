@@ -4,6 +4,7 @@
 #include "core/appcore.h"
 #include "core/appsettings.h"
 #include "core/logswriter.h"
+#include "network/winnetworkadapter.h"
 
 #include <QDebug>
 
@@ -74,6 +75,17 @@ bool L2TPConnection::isConnecting()
 
 std::shared_ptr<NetworkAdapter> L2TPConnection::tapAdapter()
 {
+    // The dialled link's traffic runs on its PPP interface, which Windows names after the entry; the TAP
+    // adapter carries nothing, so the kill switch's adapter permit must name the PPP interface.
+    if (m_currentState == ConnectionController::Connecting || m_currentState == ConnectionController::Connected) {
+        try {
+            const QList<std::shared_ptr<NetworkAdapter>> ppp = getAllNetworkAdapters(m_entryName);
+            if (!ppp.isEmpty())
+                return ppp.first();
+        } catch (const Error& e) {
+            qWarning() << "Cannot read the adapters for the dialled link:" << e;
+        }
+    }
     return m_adapter;
 }
 

@@ -28,6 +28,7 @@ public:
     QString entryName() const { return m_entryName; }
 
     bool isConnecting() override;
+    // The TAP adapter taken while preparing; while the dial is up, the PPP interface that carries it.
     std::shared_ptr<NetworkAdapter> tapAdapter() override;
     void connect() override;
     void disconnect() override;
