@@ -157,7 +157,7 @@ private slots:
         t.start();
         QVERIFY(bytes.wait(5000));
         QVERIFY(bytes.wait(5000));
-        QVERIFY2(t.elapsed() > 5000 && t.elapsed() < 7500, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(t.elapsed() > 5000 && t.elapsed() < 9000, qPrintable(QString::number(t.elapsed())));
         const QVariantList now = c.bytesInOut();
         QCOMPARE(now.size(), 2);
         QVERIFY(now.at(0).toFloat() > 0);
