@@ -206,8 +206,9 @@ void SettingsController::onCodeRemainReplyReceived(QNetworkReply* reply)
         return;
     }
 
+    // The text names the address without its query: the code never reaches the log.
     const QString errorText = changeCodeAuth->takeErrorString();
-    if (changeCodeAuth->lastError() != 0 && !errorText.isEmpty())
+    if (!errorText.isEmpty())
         LogsWriter::writeLog(errorText);
     if (answer.result.contains(QLatin1String("TOOFAST"), Qt::CaseInsensitive)) {
         qDebug() << "setting blocked input";

@@ -22,10 +22,8 @@ Request::Request(const QString& url, QObject* parent) : QObject(parent), m_url(u
 Request::~Request()
 {
     m_retryTimer.stop();
-    if (m_reply || m_manager) {
-        releaseTransfer();
-        emit cleaned();
-    }
+    releaseTransfer();
+    emit cleaned();
 }
 
 bool Request::running() const { return !m_reply.isNull(); }

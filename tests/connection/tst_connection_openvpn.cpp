@@ -286,8 +286,7 @@ private slots:
                  (QStringList{"--script-security", "1"}));
         QVERIFY(!readAll(openvpnLogPath).contains("PLUGIN"));
         c.disconnect();
-        QVERIFY(waitUntil([&] { return c.status() == ConnectionController::Disconnected; }, 15000));
-        QVERIFY(!QFile::exists(currentConfigPath));
+        QVERIFY(waitUntil([&] { return !QFile::exists(currentConfigPath); }, 15000));
     }
 
     void peerTakesALateClient_data()

@@ -400,7 +400,8 @@ void OvpnConnection::onProcessErrorOccured(QProcess::ProcessError error)
 void OvpnConnection::endRun(int exitCode, QProcess::ExitStatus exitStatus)
 {
     m_runActive = false;
-    qInfo() << "OpenVPN process finished" << exitCode << exitStatus << m_process->errorString();
+    qInfo() << "OpenVPN process finished" << exitCode
+            << QMetaEnum::fromType<QProcess::ExitStatus>().valueToKey(exitStatus) << m_process->errorString();
     // openvpn's last words (">STATE:...,EXITING,tls-error") may still wait in the socket when the
     // process end is reported first; the peer is gone, so this returns at once.
     if (m_managementSocket) {
