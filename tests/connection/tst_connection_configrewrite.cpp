@@ -137,6 +137,8 @@ private slots:
         QTest::newRow("leading dashes") << "--up x" << "up";
         QTest::newRow("quoted name") << "\"up\" x" << "up";
         QTest::newRow("indented") << " \tup x" << "up";
+        QTest::newRow("escaped blank before") << "\\ up x" << "up";
+        QTest::newRow("escaped letter") << "\\up x" << "up";
         QTest::newRow("setenv opt") << "setenv opt up x" << "up";
         QTest::newRow("upper case") << "UP x" << "up";
         QTest::newRow("overlong line") << "verb 3" + QString(250, ' ') + "up /bin/sh" << "overlong line";

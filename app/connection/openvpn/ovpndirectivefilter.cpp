@@ -58,9 +58,8 @@ QStringList OvpnDirectiveFilter::fields(const QString& line)
         if (c == 0)
             break; // openvpn reads a C string
         if (!escaped && c == '\\' && state != Single) {
+            // Between fields the escaped character is looked at as it stands (a blank is skipped).
             escaped = true;
-            if (state == Between)
-                state = Plain;
             continue;
         }
         switch (state) {
