@@ -2,6 +2,7 @@
 
 #include "core/appsettings.h"
 #include "connection/openvpn/configarchivecheck.h"
+#include "connection/openvpn/ovpnconfigwriter.h"
 #include "core/error.h"
 #include "core/logswriter.h"
 #include "core/settingscipher.h"
@@ -285,6 +286,9 @@ QString ConfigsManager::readConfig(const QString& name)
     QFile f(QStringLiteral("%1/%2.ovpn").arg(configsWinDir, name));
     if (!f.open(QIODevice::ReadOnly))
         throw Error(ZV_HERE, Error::Unknown, QStringLiteral("cannot open the configuration of %1").arg(name));
+    // Far beyond any real configuration, even encrypted: not worth reading into memory.
+    if (f.size() > 4ll * OvpnConfigWriter::maxStoredSize)
+        throw Error(ZV_HERE, Error::Unknown, QStringLiteral("the configuration of %1 is too large").arg(name));
     if (!SettingsCipher::hasKey())
         throw Error(ZV_HERE, Error::Unknown, QStringLiteral("no key to decrypt the configurations"));
     const QByteArray plain = SettingsCipher::decrypt(f.readAll());
