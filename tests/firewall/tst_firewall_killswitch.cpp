@@ -1,6 +1,7 @@
 #include "core/winappcore.h"
 #include "firewall/firewallengine.h"
 #include "firewallbed.h"
+#include "loopbackservice.h"
 #include "network/winnetworkadapter.h"
 #include "simnetwork.h"
 #include "testenv.h"
@@ -98,6 +99,7 @@ private slots:
     {
         m_dir = std::make_unique<zvtest::TestWorkDir>();
         sim::resetMachine();
+        zvtest::keepServiceOnLoopback();
         m_bed = std::make_unique<FirewallBed>();
         m_core = std::make_unique<WinAppCore>();
         QVERIFY(m_core->engine());
