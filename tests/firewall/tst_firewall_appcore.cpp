@@ -117,6 +117,7 @@ private slots:
 
         // Another client's filter in our sublayer keeps it; the provider is still tried.
         FWPM_FILTER0 foreign;
+        foreign.filterKey = QUuid::createUuid();
         foreign.displayData.name = QStringLiteral("other client");
         foreign.layerKey = FWPM_LAYER_ALE_AUTH_CONNECT_V4;
         foreign.subLayerKey = zvSubLayerKey;
