@@ -54,10 +54,6 @@ public:
     };
     const KillSwitchSlots& killSwitchSlots() const { return m_fw.killSwitch; }
 
-signals:
-    // The firewall could not be set up; the text says which call failed with which status.
-    void firewallFailed(const QString& text);
-
 private:
     struct FirewallState
     {
