@@ -8,6 +8,7 @@
 #include "core/appsettings.h"
 #include "core/logswriter.h"
 #include "core/winappcore.h"
+#include "firewall/firewallparams.h"
 #include "network/winnetworkadapter.h"
 #include "ovpntestsetup.h"
 #include "testenv.h"
@@ -176,6 +177,48 @@ private slots:
         const int ticks = bytes.count();
         QTest::qWait(3500);
         QCOMPARE(bytes.count(), ticks);
+    }
+
+    // With the kill switch in force, the connected link's PPP interface carries traffic: the adapter permit
+    // names the interface the connection reports. The physical network stays blocked.
+    void killSwitchLetsTheTunnelThrough_data() { connectsAndDisconnects_data(); }
+    void killSwitchLetsTheTunnelThrough()
+    {
+        QFETCH(int, type);
+        sim::setRasServer(acceptingServer());
+        prepare(type);
+        CC* c = m_setup->core()->connectContr();
+        c->setCurrentConType(CC::ConnectType(type));
+        c->setCurrentServer(server());
+        c->connect();
+        QVERIFY(waitUntil([&] { return c->status() == CC::Connected; }, 5000));
+
+        // The inputs AppCore gathers on a re-apply, signed in: the tunnel adapter is the connection's own.
+        FirewallInputs in;
+        in.killSwitch = AppSettings::KSDuringAppLaunch;
+        in.loggedIn = true;
+        in.connected = true;
+        in.vpnEnabled = true;
+        in.publicIpAvailable = true;
+        in.tunnelAdapter = c->connection()->tapAdapter();
+        in.network = m_setup->core()->originalNetwork();
+        const FirewallParams params = decideFirewallParams(in);
+        QVERIFY(params.blockAll);
+        m_setup->core()->applyFirewall(params);
+
+        const auto flow = [](winapi::NET_LUID itf) {
+            sim::WfpFlow f;
+            f.localInterfaceLuid = itf.Value;
+            f.appId = sim::wfpAppId(QStringLiteral("C:\\Program Files\\Browser\\browser.exe"));
+            f.remoteAddress = QHostAddress(QStringLiteral("203.0.113.10"));
+            f.remotePort = 443;
+            f.localPort = 50000;
+            return f;
+        };
+        QVERIFY(sim::wfpClassify(flow(sim::rasPppInterfaceLuid())).permitted);
+        QVERIFY(!sim::wfpClassify(flow(winapi::NET_LUID::make(winapi::IF_TYPE_ETHERNET_CSMACD, 3))).permitted);
+        c->disconnect();
+        QVERIFY(sim::rasPhoneBook().isEmpty());
     }
 
     // A failing dial hangs up and removes the entry, then reports the RAS code for the error windows.
