@@ -15,6 +15,7 @@
 #include "catalogue/serverscontroller.h"
 #include "account/testproxyserver.h"
 #include "core/zentrava.h"
+#include "split/winappiconprovider.h"
 
 #include <QFile>
 #include <QQmlEngine>
@@ -83,4 +84,9 @@ void registerQmlPageTypes()
     registerQmlSingletonFile("qrc:/qml/Notifier.qml", kModule, "Notifier");
     registerQmlSingletonFile("qrc:/qml/FontHelper.qml", kModule, "FontHelper");
     registerQmlSingletonFile("qrc:/qml/Constants.qml", "Constants", "Constants");
+}
+
+void registerAppIconProvider(QQmlEngine* engine)
+{
+    engine->addImageProvider(QStringLiteral("appicon"), new WinAppIconProvider);
 }
