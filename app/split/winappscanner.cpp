@@ -3,6 +3,7 @@
 #include "core/error.h"
 #include "split/systemapplication.h"
 #include "split/wincominit.h"
+#include "win/hresulttext.h"
 #include "win/remotepath.h"
 #include "win/shelllinkreader.h"
 #include "win/winresourcemodule.h"
@@ -66,7 +67,7 @@ public:
         QString root;
         const winapi::HRESULT hr = winapi::SHGetKnownFolderPath(folderId, winapi::KF_FLAG_DONT_VERIFY, nullptr, &root);
         if (winapi::FAILED(hr) || root.isEmpty()) {
-            qWarning() << "Unable to get folder path -" << errorCodeText(static_cast<int>(hr)) << root;
+            qWarning() << "Unable to get folder path -" << hresultText(hr) << root;
             return;
         }
         QDirIterator it(root, {QStringLiteral("*.lnk")}, QDir::Files | QDir::System, QDirIterator::Subdirectories);

@@ -1,15 +1,10 @@
 #include "win/shelllinkreader.h"
 
 #include "core/error.h"
+#include "win/hresulttext.h"
 #include "win/remotepath.h"
 #include "winapi/kernel.h"
 #include "winapi/shell.h"
-
-namespace {
-
-QString hresultText(winapi::HRESULT hr) { return errorCodeText(static_cast<int>(hr)); }
-
-} // namespace
 
 ShellLinkReader::ShellLinkReader()
 {
