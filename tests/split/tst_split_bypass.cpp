@@ -1,0 +1,133 @@
+#include "split/bypassvpnmanager.h"
+#include "testenv.h"
+#include "winapi/sim/control.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using namespace winapi;
+
+namespace {
+
+// Completes a scan only when the test says so.
+class ManualScanner : public AppScanner
+{
+public:
+    int scans = 0;
+    void scan() override { ++scans; }
+    void complete(const QVariantList& list) { emit applicationScanComplete(list); }
+};
+
+} // namespace
+
+class TestBypass : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<zvtest::TestWorkDir> m_dir;
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<zvtest::TestWorkDir>();
+        sim::resetMachine();
+    }
+    void cleanup() { m_dir.reset(); }
+
+    void scanState()
+    {
+        auto owned = std::make_unique<ManualScanner>();
+        ManualScanner* scanner = owned.get();
+        BypassVpnManager manager(nullptr, std::move(owned));
+        QSignalSpy active(&manager, &BypassVpnManager::scanActiveChanged);
+        QSignalSpy list(&manager, &BypassVpnManager::applicationListChanged);
+        const QVariantList first{QVariantMap{{"name", "A"}}};
+        const QVariantList second{QVariantMap{{"name", "B"}}};
+
+        struct Step
+        {
+            const char* what;
+            std::function<void()> act;
+            int scans;
+            bool scanActive;
+        };
+        const Step steps[] = {
+            {"stale: scans", [&] { manager.scanApplications(); }, 1, true},
+            {"running: a second call waits", [&] { manager.scanApplications(); }, 1, true},
+            {"running: even forced", [&] { manager.scanApplications(true); }, 1, true},
+            {"result arrives", [&] { scanner->complete(first); }, 1, false},
+            {"fresh: unforced does nothing", [&] { manager.scanApplications(); }, 1, false},
+            {"fresh: forced scans", [&] { manager.scanApplications(true); }, 2, true},
+            {"second result", [&] { scanner->complete(second); }, 2, false},
+        };
+        for (const Step& step : steps) {
+            step.act();
+            QVERIFY2(scanner->scans == step.scans, step.what);
+            QVERIFY2(manager.scanActive() == step.scanActive, step.what);
+        }
+        QCOMPARE(active.size(), 4);
+        QCOMPARE(active.at(0).at(0).toBool(), true);
+        QCOMPARE(active.at(1).at(0).toBool(), false);
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list.at(1).at(0).toList(), second);
+        QCOMPARE(manager.scannedApplications(), second);
+    }
+
+    void subnets_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("normalized");
+        QTest::newRow("address only") << "10.0.0.1" << "10.0.0.1/32";
+        QTest::newRow("host bits cleared") << "10.1.2.3/8" << "10.0.0.0/8";
+        QTest::newRow("three parts") << "192.168.1" << "192.168.1.0/24";
+        QTest::newRow("mask") << "172.16.5.4/255.255.0.0" << "172.16.0.0/16";
+        QTest::newRow("IPv6") << "2001:db8::1/32" << "2001:db8::/32";
+        QTest::newRow("text") << "abc" << "";
+        QTest::newRow("bad length") << "10.0.0.0/33" << "";
+    }
+    void subnets()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, normalized);
+        BypassVpnManager manager(nullptr, std::make_unique<ManualScanner>());
+        QCOMPARE(manager.normalizeSubnet(text), normalized);
+    }
+
+    void linkTargets()
+    {
+        const QString dir = sim::commonProgramsFolder();
+        sim::writeShellLink(dir + "/App.lnk", {"%ProgramFiles%\\App\\app.exe"});
+        sim::writeShellLink(dir + "/Item.lnk", {QString(), true});
+        QFile text(dir + "/Notes.txt");
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.close();
+
+        BypassVpnManager manager(nullptr, std::make_unique<ManualScanner>());
+        QCOMPARE(manager.readWinLinkTarget(dir + "/App.lnk"), QStringLiteral("C:\\Program Files\\App\\app.exe"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Can't read target of link \".*Notes.txt\"$"));
+        QCOMPARE(manager.readWinLinkTarget(dir + "/Notes.txt"), QString());
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Link does not point to a file: \".*Item.lnk\"$"));
+        QCOMPARE(manager.readWinLinkTarget(dir + "/Item.lnk"), QString());
+
+        QVERIFY(manager.validateCustomPath(QStringLiteral("anything at all")));
+        QVERIFY(manager.linuxNetClsPath().isEmpty());
+        QCOMPARE(manager.getNameFromPath(QStringLiteral("C:\\Tools\\run.exe")), QStringLiteral("run.exe"));
+    }
+
+    void realScannerDeliversOnTheGuiThread()
+    {
+        sim::writeModule(QStringLiteral("C:\\Apps\\tool.exe"), {});
+        sim::writeShellLink(sim::userProgramsFolder() + "/Tool.lnk", {"C:\\Apps\\tool.exe"});
+        BypassVpnManager manager;
+        QSignalSpy list(&manager, &BypassVpnManager::applicationListChanged);
+        manager.scanApplications();
+        QVERIFY(list.wait(10000));
+        QCOMPARE(manager.scannedApplications().size(), 1);
+        QCOMPARE(manager.scannedApplications().at(0).toMap().value("name").toString(), QStringLiteral("Tool"));
+        QVERIFY(!manager.scanActive());
+    }
+};
+
+QTEST_MAIN(TestBypass)
+#include "tst_split_bypass.moc"
