@@ -15,6 +15,7 @@
 #include "catalogue/serverscontroller.h"
 #include "account/testproxyserver.h"
 #include "core/zentrava.h"
+#include "split/bypassvpnmanager.h"
 #include "split/winappiconprovider.h"
 
 #include <QFile>
@@ -73,6 +74,7 @@ void registerQmlTypes()
     qRegisterMetaType<Connection*>("Connection*");
     qRegisterMetaType<CountryModel*>("CountryModel*");
     qRegisterMetaType<PingService*>("PingService*");
+    qRegisterMetaType<BypassVpnManager*>("BypassVpnManager*");
     // WindowMaxSize is registered here with its class.
 }
 

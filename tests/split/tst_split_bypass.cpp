@@ -1,7 +1,13 @@
+#include "core/qmltypes.h"
+#include "core/settingscipher.h"
+#include "core/winappcore.h"
+#include "loopbackservice.h"
 #include "split/bypassvpnmanager.h"
 #include "testenv.h"
 #include "winapi/sim/control.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -28,10 +34,16 @@ class TestBypass : public QObject
     std::unique_ptr<zvtest::TestWorkDir> m_dir;
 
 private slots:
+    void initTestCase()
+    {
+        registerQmlTypes();
+        QVERIFY(SettingsCipher::initCrypto());
+    }
     void init()
     {
         m_dir = std::make_unique<zvtest::TestWorkDir>();
         sim::resetMachine();
+        zvtest::keepServiceOnLoopback();
     }
     void cleanup() { m_dir.reset(); }
 
@@ -113,6 +125,27 @@ private slots:
         QVERIFY(manager.validateCustomPath(QStringLiteral("anything at all")));
         QVERIFY(manager.linuxNetClsPath().isEmpty());
         QCOMPARE(manager.getNameFromPath(QStringLiteral("C:\\Tools\\run.exe")), QStringLiteral("run.exe"));
+    }
+
+    void pageReachesTheManagerThroughAppCore()
+    {
+        sim::writeModule(QStringLiteral("C:\\Apps\\tool.exe"), {});
+        sim::writeShellLink(sim::userProgramsFolder() + "/Tool.lnk", {"C:\\Apps\\tool.exe"});
+        WinAppCore core;
+        QVERIFY(core.bypassVpnManager());
+        QCOMPARE(core.children().last(), core.bypassVpnManager()); // created last
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQml 2.15\nimport RORAzo 1.0\nQtObject {\n"
+                          "property var manager: AppCore.bypassVpnManager\n"
+                          "property string subnet: manager.normalizeSubnet('10.1.2.3/8')\n"
+                          "property int count: manager.scannedApplications.length\n"
+                          "Component.onCompleted: manager.scanApplications()\n}",
+                          QUrl());
+        std::unique_ptr<QObject> page(component.create());
+        QVERIFY2(page, qPrintable(component.errorString()));
+        QCOMPARE(page->property("subnet").toString(), QStringLiteral("10.0.0.0/8"));
+        QTRY_COMPARE_WITH_TIMEOUT(page->property("count").toInt(), 1, 10000);
     }
 
     void realScannerDeliversOnTheGuiThread()
