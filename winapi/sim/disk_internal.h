@@ -21,4 +21,8 @@ void ensureSystemFiles();
 
 QString systemDirectory();
 
+// Frees a module LoadLibraryEx loaded for its resources; false for any other handle. FreeLibrary
+// asks this first.
+bool freeResourceModule(quintptr module);
+
 } // namespace winapi::sim

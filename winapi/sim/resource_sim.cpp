@@ -182,12 +182,19 @@ HMODULE LoadLibraryEx(const QString& fileName, void*, quint32 flags)
     return handle;
 }
 
+namespace sim {
+bool freeResourceModule(HMODULE module)
+{
+    ResourceState& s = state();
+    QMutexLocker lock(&s.mutex);
+    return s.modules.remove(module);
+}
+} // namespace sim
+
 bool FreeLibrary(HMODULE module)
 {
     sim::logCall("FreeLibrary");
-    ResourceState& s = state();
-    QMutexLocker lock(&s.mutex);
-    if (!s.modules.remove(module)) {
+    if (!sim::freeResourceModule(module)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return false;
     }
