@@ -1,9 +1,11 @@
 #include "core/qmltypes.h"
 #include "core/settingscipher.h"
 #include "core/winappcore.h"
+#include "firewall/firewallappid.h"
 #include "loopbackservice.h"
 #include "split/bypassvpnmanager.h"
 #include "testenv.h"
+#include "win/shelllinkreader.h"
 #include "winapi/sim/control.h"
 
 #include <QQmlComponent>
@@ -133,7 +135,9 @@ private slots:
         sim::writeShellLink(sim::userProgramsFolder() + "/Tool.lnk", {"C:\\Apps\\tool.exe"});
         WinAppCore core;
         QVERIFY(core.bypassVpnManager());
-        QCOMPARE(core.children().last(), core.bypassVpnManager()); // created last
+        // Created after the controllers, so it is destroyed after them.
+        const QObjectList children = core.children();
+        QVERIFY(children.indexOf(core.bypassVpnManager()) > children.indexOf(core.settingsContr()));
         QQmlEngine engine;
         QQmlComponent component(&engine);
         component.setData("import QtQml 2.15\nimport RORAzo 1.0\nQtObject {\n"
@@ -146,6 +150,36 @@ private slots:
         QVERIFY2(page, qPrintable(component.errorString()));
         QCOMPARE(page->property("subnet").toString(), QStringLiteral("10.0.0.0/8"));
         QTRY_COMPARE_WITH_TIMEOUT(page->property("count").toInt(), 1, 10000);
+    }
+
+    void firewallIdOfShortcutIsThatOfItsTarget()
+    {
+        const QString target = QStringLiteral("C:\\Program Files\\App\\app.exe");
+        sim::writeModule(target, {});
+        const QString link = sim::commonProgramsFolder() + "/App.LNK";
+        sim::writeShellLink(link, {"%ProgramFiles%\\App\\app.exe"});
+        sim::writeShellLink(sim::commonProgramsFolder() + "/Item.lnk", {QString(), true});
+
+        ShellLinkReader reader;
+        FirewallAppId direct;
+        direct.getAppId(&reader, target);
+        QVERIFY(!direct.isNull());
+        FirewallAppId viaLink;
+        QString resolved;
+        viaLink.getAppId(&reader, link, &resolved);
+        QVERIFY(viaLink == direct.toByteArray());
+        QCOMPARE(resolved, target);
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Can't find link target for \".*Item.lnk\"$"));
+        viaLink.getAppId(&reader, sim::commonProgramsFolder() + "/Item.lnk", &resolved);
+        QVERIFY(viaLink.isNull());
+        QVERIFY(resolved.isEmpty());
+
+        sim::failCall(QStringLiteral("FwpmGetAppIdFromFileName0"), ERROR_ACCESS_DENIED);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^Can't get app ID for \".*App.LNK\" -> \"C:.*app.exe\" - "));
+        viaLink.getAppId(&reader, link, &resolved);
+        QVERIFY(viaLink.isNull());
     }
 
     void realScannerDeliversOnTheGuiThread()

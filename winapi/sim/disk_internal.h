@@ -21,8 +21,4 @@ void ensureSystemFiles();
 
 QString systemDirectory();
 
-// Frees a module LoadLibraryEx loaded for its resources; false for any other handle. FreeLibrary
-// asks this first.
-bool freeResourceModule(quintptr module);
-
 } // namespace winapi::sim

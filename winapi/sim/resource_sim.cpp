@@ -2,6 +2,7 @@
 #include "winapi/resource.h"
 #include "winapi/sim/disk_control.h"
 #include "winapi/sim/disk_internal.h"
+#include "winapi/sim/resource_internal.h"
 #include "winapi/sim/simcore.h"
 
 #include <QFile>
@@ -191,15 +192,6 @@ bool freeResourceModule(HMODULE module)
 }
 } // namespace sim
 
-bool FreeLibrary(HMODULE module)
-{
-    sim::logCall("FreeLibrary");
-    if (!sim::freeResourceModule(module)) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return false;
-    }
-    return true;
-}
 
 bool EnumResourceNamesEx(HMODULE module, LPCWSTR type, const EnumResNameProc& callback, quint32, quint16)
 {
