@@ -3,6 +3,11 @@
 
 #include <QtGlobal>
 
+#include <memory>
+
+class ServiceMonitor;
+class WinDnsCacheControl;
+
 // The Windows application object: applies the firewall parameters as WFP filters and finds the
 // TAP adapter. Until that layer exists it is the portable AppCore.
 class WinAppCore : public AppCore
@@ -25,6 +30,19 @@ public:
     static constexpr quint64 tapGraceUnits = 600000000ull; // 100-ns units
     // ----------------------------------------------------------------------------------------
 
+    // --- Callout driver and DNS client service -------------------------------------------------
+    static const QString calloutDriverServiceName; // "RIDURADaduziz"
+    static constexpr int calloutDriverStartBudgetMs = 10000;
+    ServiceMonitor* driverMonitor() const { return m_driverMonitor.get(); }
+    WinDnsCacheControl* dnsCacheControl() const { return m_dnsCacheControl.get(); }
+    // ----------------------------------------------------------------------------------------
+
+private slots:
+    void onAboutToConnect();
+
 private:
+    std::unique_ptr<WinDnsCacheControl> m_dnsCacheControl;
     quint64 m_tapGraceDeadline = 0;
+    std::unique_ptr<ServiceMonitor> m_driverMonitor;
+    bool m_driverStarting = false;
 };
