@@ -1,18 +1,27 @@
 #pragma once
 #include "core/appcore.h"
+#include "core/error.h"
+#include "win/messagewnd.h"
 
+#include <QString>
+#include <QUuid>
 #include <QtGlobal>
 
 #include <memory>
 
+class FirewallEngine;
 class ServiceMonitor;
 class WinDnsCacheControl;
+class FirewallTransaction;
 
-// The Windows application object: applies the firewall parameters as WFP filters and finds the
-// TAP adapter. Until that layer exists it is the portable AppCore.
-class WinAppCore : public AppCore
+// The Windows application object: applies the firewall parameters as WFP filters, finds the TAP
+// adapter, follows suspend and resume through a hidden window, and removes every WFP object of the
+// program when it goes.
+class WinAppCore : public AppCore, public MessageWnd
 {
     Q_OBJECT
+    // Why the firewall could not be set up; empty while it works.
+    Q_PROPERTY(QString firewallError READ firewallError CONSTANT)
 public:
     explicit WinAppCore(QObject* parent = nullptr);
     ~WinAppCore() override;
@@ -30,6 +39,25 @@ public:
     static constexpr quint64 tapGraceUnits = 600000000ull; // 100-ns units
     // ----------------------------------------------------------------------------------------
 
+    void applyFirewall(const FirewallParams& params) override;
+    winapi::LRESULT windowProc(winapi::UINT message, winapi::WPARAM wParam, winapi::LPARAM lParam) override;
+
+    // Null when the firewall could not be set up.
+    FirewallEngine* engine() const { return m_engine; }
+    QString firewallError() const { return m_firewallError; }
+
+    // One named key slot per kill-switch filter; the null key marks a filter that is not present.
+    struct KillSwitchSlots
+    {
+        QUuid blockAll[2];
+        QUuid permitAdapter[2];
+        QUuid permitDHCP[2];
+        QUuid permitLAN[10];
+        QUuid permitZTV[2];
+        QUuid permitLocalhost[2];
+    };
+    const KillSwitchSlots& killSwitchSlots() const { return m_fw.killSwitch; }
+
     // --- Callout driver and DNS client service -------------------------------------------------
     static const QString calloutDriverServiceName; // "RIDURADaduziz"
     static constexpr int calloutDriverStartBudgetMs = 10000;
@@ -37,12 +65,33 @@ public:
     WinDnsCacheControl* dnsCacheControl() const { return m_dnsCacheControl.get(); }
     // ----------------------------------------------------------------------------------------
 
+signals:
+    // The firewall could not be set up; the text says which call failed with which status.
+    void firewallFailed(const QString& text);
+
 private slots:
     void onAboutToConnect();
 
 private:
+    struct FirewallState
+    {
+        KillSwitchSlots killSwitch;
+        // The split-tunnel objects the destructor deletes first (built with split tunnelling).
+        QUuid ipInbound, splitCalloutIpInbound, ipOutbound, splitCalloutIpOutbound;
+        quint64 lastAdapterLuid = 0;
+        QString lastLanAddress6; // the address the IPv6 /64 LAN permit was made for
+        bool earlierRunCleanupPending = false;
+    };
+
+    void setUpFirewall();
+    void applyKillSwitchRules(const FirewallParams& params);
+
     std::unique_ptr<WinDnsCacheControl> m_dnsCacheControl;
     quint64 m_tapGraceDeadline = 0;
+    // Goes first of the members, before the DNS client control.
     std::unique_ptr<ServiceMonitor> m_driverMonitor;
     bool m_driverStarting = false;
+    FirewallEngine* m_engine = nullptr;
+    FirewallState m_fw;
+    QString m_firewallError;
 };
