@@ -128,7 +128,6 @@ void WinAppCore::setUpFirewall()
     qCritical() << error;
     m_engine->deleteLater();
     m_engine = nullptr;
-    emit firewallFailed(m_firewallError);
 }
 
 WinAppCore::~WinAppCore()

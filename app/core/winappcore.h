@@ -65,10 +65,6 @@ public:
     WinDnsCacheControl* dnsCacheControl() const { return m_dnsCacheControl.get(); }
     // ----------------------------------------------------------------------------------------
 
-signals:
-    // The firewall could not be set up; the text says which call failed with which status.
-    void firewallFailed(const QString& text);
-
 private slots:
     void onAboutToConnect();
 

@@ -212,17 +212,17 @@ template<typename Record, typename Template>
 bool walkObjects(FWP_HANDLE engine, const Template& tmpl,
                  Status (*create)(FWP_HANDLE, const Template*, FWP_HANDLE*),
                  Status (*enumerate)(FWP_HANDLE, FWP_HANDLE, quint32, Record***, quint32*),
-                 Status (*destroy)(FWP_HANDLE, FWP_HANDLE), const std::function<bool(Status, const char*)>& check,
-                 const std::function<bool(const QUuid&)>& act)
+                 Status (*destroy)(FWP_HANDLE, FWP_HANDLE), const char* const (&names)[3],
+                 const std::function<bool(Status, const char*)>& check, const std::function<bool(const QUuid&)>& act)
 {
     FWP_HANDLE enumHandle = 0;
-    if (!check(create(engine, &tmpl, &enumHandle), "CreateEnumHandle"))
+    if (!check(create(engine, &tmpl, &enumHandle), names[0]))
         return false;
     bool ok = true;
     for (;;) {
         Record** entries = nullptr;
         quint32 count = 0;
-        if (!check(enumerate(engine, enumHandle, FirewallEngine::enumPageSize, &entries, &count), "Enum")) {
+        if (!check(enumerate(engine, enumHandle, FirewallEngine::enumPageSize, &entries, &count), names[1])) {
             ok = false;
             break;
         }
@@ -233,7 +233,7 @@ bool walkObjects(FWP_HANDLE engine, const Template& tmpl,
         if (count < FirewallEngine::enumPageSize)
             break;
     }
-    check(destroy(engine, enumHandle), "DestroyEnumHandle");
+    check(destroy(engine, enumHandle), names[2]);
     return ok;
 }
 
@@ -241,10 +241,13 @@ bool walkObjects(FWP_HANDLE engine, const Template& tmpl,
 
 bool FirewallEngine::forEachObject(Kind kind, const QUuid& layerKey, bool remove)
 {
-    const char* kindName = kind == Kind::Filter ? "Filter" : kind == Kind::Callout ? "Callout" : "ProviderContext";
-    auto checkCall = [&](Status status, const char* step) {
-        return check(status, qPrintable(QStringLiteral("Fwpm%1%2").arg(QLatin1String(kindName), QLatin1String(step))));
-    };
+    auto checkCall = [this](Status status, const char* call) { return check(status, call); };
+    static const char* const filterCalls[3] = {"FwpmFilterCreateEnumHandle0", "FwpmFilterEnum0",
+                                               "FwpmFilterDestroyEnumHandle0"};
+    static const char* const calloutCalls[3] = {"FwpmCalloutCreateEnumHandle0", "FwpmCalloutEnum0",
+                                                "FwpmCalloutDestroyEnumHandle0"};
+    static const char* const contextCalls[3] = {"FwpmProviderContextCreateEnumHandle0", "FwpmProviderContextEnum1",
+                                                "FwpmProviderContextDestroyEnumHandle0"};
     switch (kind) {
     case Kind::Filter: {
         FWPM_FILTER_ENUM_TEMPLATE0 tmpl;
@@ -253,7 +256,7 @@ bool FirewallEngine::forEachObject(Kind kind, const QUuid& layerKey, bool remove
         tmpl.enumType = FWP_FILTER_ENUM_OVERLAPPING;
         tmpl.actionMask = 0xFFFFFFFFu;
         return walkObjects<FWPM_FILTER0>(m_handle, tmpl, &FwpmFilterCreateEnumHandle0, &FwpmFilterEnum0,
-                                         &FwpmFilterDestroyEnumHandle0, checkCall, [&](const QUuid& key) {
+                                         &FwpmFilterDestroyEnumHandle0, filterCalls, checkCall, [&](const QUuid& key) {
             if (remove)
                 return removeFilter(key);
             qWarning() << "WFP filter leaked:" << key << "in" << layerKey;
@@ -265,7 +268,7 @@ bool FirewallEngine::forEachObject(Kind kind, const QUuid& layerKey, bool remove
         tmpl.providerKey = &zvProviderKey;
         tmpl.layerKey = layerKey;
         return walkObjects<FWPM_CALLOUT0>(m_handle, tmpl, &FwpmCalloutCreateEnumHandle0, &FwpmCalloutEnum0,
-                                          &FwpmCalloutDestroyEnumHandle0, checkCall, [&](const QUuid& key) {
+                                          &FwpmCalloutDestroyEnumHandle0, calloutCalls, checkCall, [&](const QUuid& key) {
             if (remove)
                 return removeCallout(key);
             qWarning() << "WFP callout leaked:" << key << "in" << layerKey;
@@ -278,7 +281,7 @@ bool FirewallEngine::forEachObject(Kind kind, const QUuid& layerKey, bool remove
         tmpl.providerContextType = FWPM_GENERAL_CONTEXT;
         return walkObjects<FWPM_PROVIDER_CONTEXT1>(m_handle, tmpl, &FwpmProviderContextCreateEnumHandle0,
                                                    &FwpmProviderContextEnum1, &FwpmProviderContextDestroyEnumHandle0,
-                                                   checkCall, [&](const QUuid& key) {
+                                                   contextCalls, checkCall, [&](const QUuid& key) {
             if (remove)
                 return removeProviderContext(key);
             qWarning() << "WFP provider context leaked:" << key;

@@ -519,14 +519,6 @@ Status addFilter(Model& m, const FWPM_FILTER0& in, quint64* id)
     return ERROR_SUCCESS;
 }
 
-Status removeFilter(Model& m, const QUuid& key)
-{
-    if (!m.filters.remove(key))
-        return FWP_E_FILTER_NOT_FOUND;
-    ++m.changes;
-    return ERROR_SUCCESS;
-}
-
 // --- Matching --------------------------------------------------------------------------------------------
 
 bool conditionHolds(const Cond& c, const sim::WfpFlow& flow)
@@ -748,6 +740,32 @@ bool providerMatches(const QUuid* wanted, const QUuid& provider) { return !wante
 
 QString keyArg(const QUuid* key) { return key ? key->toString() : QStringLiteral("null"); }
 
+// Deletes one object by key: not found, or referenced by another object (FWP_E_IN_USE), fails.
+template<typename T>
+Status deleteObject(const char* call, FWP_HANDLE engine, const QUuid* key, QMap<QUuid, T> Model::*map, Status notFound,
+                    const std::function<bool(const Model&, const QUuid&)>& inUse)
+{
+    if (const Status failure = sim::enterCall(call, {keyArg(key)}))
+        return failure;
+    if (!key)
+        return FWP_E_NULL_POINTER;
+    return withModel(engine, true, [&](Model& m) -> Status {
+        if (!(m.*map).contains(*key))
+            return notFound;
+        if (inUse && inUse(m, *key))
+            return FWP_E_IN_USE;
+        (m.*map).remove(*key);
+        ++m.changes;
+        return ERROR_SUCCESS;
+    });
+}
+
+template<typename Map, typename Pred>
+bool anyOf(const Map& map, Pred pred)
+{
+    return std::any_of(map.begin(), map.end(), pred);
+}
+
 } // namespace
 
 // --- Sessions and transactions ---------------------------------------------------------------------------
@@ -891,22 +909,12 @@ Status FwpmProviderGetByKey0(FWP_HANDLE engineHandle, const QUuid* key, FWPM_PRO
 
 Status FwpmProviderDeleteByKey0(FWP_HANDLE engineHandle, const QUuid* key)
 {
-    if (const Status failure = sim::enterCall("FwpmProviderDeleteByKey0", {keyArg(key)}))
-        return failure;
-    if (!key)
-        return FWP_E_NULL_POINTER;
-    return withModel(engineHandle, true, [&](Model& m) -> Status {
-        if (!m.providers.contains(*key))
-            return FWP_E_PROVIDER_NOT_FOUND;
-        auto uses = [&](const auto& map) {
-            return std::any_of(map.begin(), map.end(), [&](const Common& c) { return c.provider == *key; });
-        };
-        if (uses(m.subLayers) || uses(m.filters) || uses(m.callouts) || uses(m.contexts))
-            return FWP_E_IN_USE;
-        m.providers.remove(*key);
-        ++m.changes;
-        return ERROR_SUCCESS;
-    });
+    return deleteObject("FwpmProviderDeleteByKey0", engineHandle, key, &Model::providers, FWP_E_PROVIDER_NOT_FOUND,
+                        [](const Model& m, const QUuid& k) {
+                            auto uses = [&](const Common& c) { return c.provider == k; };
+                            return anyOf(m.subLayers, uses) || anyOf(m.filters, uses) || anyOf(m.callouts, uses)
+                                || anyOf(m.contexts, uses);
+                        });
 }
 
 Status FwpmSubLayerAdd0(FWP_HANDLE engineHandle, const FWPM_SUBLAYER0* subLayer, const void* sd)
@@ -968,19 +976,8 @@ Status FwpmSubLayerGetByKey0(FWP_HANDLE engineHandle, const QUuid* key, FWPM_SUB
 
 Status FwpmSubLayerDeleteByKey0(FWP_HANDLE engineHandle, const QUuid* key)
 {
-    if (const Status failure = sim::enterCall("FwpmSubLayerDeleteByKey0", {keyArg(key)}))
-        return failure;
-    if (!key)
-        return FWP_E_NULL_POINTER;
-    return withModel(engineHandle, true, [&](Model& m) -> Status {
-        if (!m.subLayers.contains(*key))
-            return FWP_E_SUBLAYER_NOT_FOUND;
-        if (std::any_of(m.filters.begin(), m.filters.end(), [&](const Filter& f) { return f.subLayer == *key; }))
-            return FWP_E_IN_USE;
-        m.subLayers.remove(*key);
-        ++m.changes;
-        return ERROR_SUCCESS;
-    });
+    return deleteObject("FwpmSubLayerDeleteByKey0", engineHandle, key, &Model::subLayers, FWP_E_SUBLAYER_NOT_FOUND,
+                        [](const Model& m, const QUuid& k) { return anyOf(m.filters, [&](const Filter& f) { return f.subLayer == k; }); });
 }
 
 // --- Filters, callouts, provider contexts ----------------------------------------------------------------
@@ -997,11 +994,7 @@ Status FwpmFilterAdd0(FWP_HANDLE engineHandle, const FWPM_FILTER0* filter, const
 
 Status FwpmFilterDeleteByKey0(FWP_HANDLE engineHandle, const QUuid* key)
 {
-    if (const Status failure = sim::enterCall("FwpmFilterDeleteByKey0", {keyArg(key)}))
-        return failure;
-    if (!key)
-        return FWP_E_NULL_POINTER;
-    return withModel(engineHandle, true, [&](Model& m) { return removeFilter(m, *key); });
+    return deleteObject("FwpmFilterDeleteByKey0", engineHandle, key, &Model::filters, FWP_E_FILTER_NOT_FOUND, {});
 }
 
 Status FwpmCalloutAdd0(FWP_HANDLE engineHandle, const FWPM_CALLOUT0* callout, const void* sd, quint32* id)
@@ -1038,19 +1031,8 @@ Status FwpmCalloutAdd0(FWP_HANDLE engineHandle, const FWPM_CALLOUT0* callout, co
 
 Status FwpmCalloutDeleteByKey0(FWP_HANDLE engineHandle, const QUuid* key)
 {
-    if (const Status failure = sim::enterCall("FwpmCalloutDeleteByKey0", {keyArg(key)}))
-        return failure;
-    if (!key)
-        return FWP_E_NULL_POINTER;
-    return withModel(engineHandle, true, [&](Model& m) -> Status {
-        if (!m.callouts.contains(*key))
-            return FWP_E_CALLOUT_NOT_FOUND;
-        if (std::any_of(m.filters.begin(), m.filters.end(), [&](const Filter& f) { return f.callout == *key; }))
-            return FWP_E_IN_USE;
-        m.callouts.remove(*key);
-        ++m.changes;
-        return ERROR_SUCCESS;
-    });
+    return deleteObject("FwpmCalloutDeleteByKey0", engineHandle, key, &Model::callouts, FWP_E_CALLOUT_NOT_FOUND,
+                        [](const Model& m, const QUuid& k) { return anyOf(m.filters, [&](const Filter& f) { return f.callout == k; }); });
 }
 
 Status FwpmProviderContextAdd1(FWP_HANDLE engineHandle, const FWPM_PROVIDER_CONTEXT1* context, const void* sd,
@@ -1091,19 +1073,9 @@ Status FwpmProviderContextAdd1(FWP_HANDLE engineHandle, const FWPM_PROVIDER_CONT
 
 Status FwpmProviderContextDeleteByKey0(FWP_HANDLE engineHandle, const QUuid* key)
 {
-    if (const Status failure = sim::enterCall("FwpmProviderContextDeleteByKey0", {keyArg(key)}))
-        return failure;
-    if (!key)
-        return FWP_E_NULL_POINTER;
-    return withModel(engineHandle, true, [&](Model& m) -> Status {
-        if (!m.contexts.contains(*key))
-            return FWP_E_PROVIDER_CONTEXT_NOT_FOUND;
-        if (std::any_of(m.filters.begin(), m.filters.end(), [&](const Filter& f) { return f.context == *key; }))
-            return FWP_E_IN_USE;
-        m.contexts.remove(*key);
-        ++m.changes;
-        return ERROR_SUCCESS;
-    });
+    return deleteObject("FwpmProviderContextDeleteByKey0", engineHandle, key, &Model::contexts,
+                        FWP_E_PROVIDER_CONTEXT_NOT_FOUND,
+                        [](const Model& m, const QUuid& k) { return anyOf(m.filters, [&](const Filter& f) { return f.context == k; }); });
 }
 
 // --- Enumeration -----------------------------------------------------------------------------------------
