@@ -162,7 +162,10 @@ void ServersController::processServersData(const QByteArray& xml)
 
     QList<QString> codes;
     m_idMap.reserve(servers.size());
+    const QHash<QString, bool> favourites = AppSettings::readChildFlags(QStringLiteral("FavouriteServers"),
+                                                                        QStringLiteral("favourite"));
     for (VPNServer* server : servers) {
+        server->setFavouriteMark(favourites.value(QString::number(server->id()), false));
         m_idMap.insert(server->id(), server);
         auto it = sortedData.find(server->countryCode());
         if (it == sortedData.end()) {
