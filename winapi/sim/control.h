@@ -8,6 +8,9 @@
 #include "winapi/sim/ras_control.h"
 #include "winapi/sim/wfp_control.h"
 #include "winapi/sim/wlan_control.h"
+#include "winapi/sim/clock_control.h"
+#include "winapi/sim/registry_control.h"
+#include "winapi/sim/scm_control.h"
 
 #include <QList>
 #include <QString>
