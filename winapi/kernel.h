@@ -29,6 +29,9 @@ quint32 ExpandEnvironmentStrings(const QString& source, QString* destination, qu
 // a name that does not fit fails with ERROR_INSUFFICIENT_BUFFER and leaves *name untouched.
 bool GetUserName(QString* name, quint32 bufferChars = UNLEN + 1);
 
+// The Windows system directory, where the command-line tools (schtasks, sc, wmic, netsh, chcp) live.
+bool GetSystemDirectory(QString* path);
+
 struct OsVersionInfo
 {
     quint32 majorVersion = 10;

@@ -6,6 +6,7 @@
 #include "core/network.h"
 #include "catalogue/serverscontroller.h"
 #include "account/settingscontroller.h"
+#include "core/systemmanager.h"
 
 #include <QList>
 #include <QObject>
@@ -25,10 +26,11 @@ class AppCore : public QObject
 {
     Q_OBJECT
     // The controllers, fixed for the object's life; each keeps its own notify signal for QML.
-    // sysManager, testServer and bypassVpnManager join them with their classes.
+    // testServer and bypassVpnManager join them with their classes.
     Q_PROPERTY(ServersController* servContr READ servContr NOTIFY servContrChanged)
     Q_PROPERTY(ConnectionController* connectContr READ connectContr NOTIFY connectContrChanged)
     Q_PROPERTY(SettingsController* settingsContr READ settingsContr NOTIFY settingsContrChanged)
+    Q_PROPERTY(SystemManager* sysManager READ sysManager NOTIFY sysManagerChanged)
 public:
     explicit AppCore(QObject* parent = nullptr);
     ~AppCore() override;
@@ -41,6 +43,7 @@ public:
     ServersController* servContr() const { return m_servContr; }
     ConnectionController* connectContr() const { return m_connectContr; }
     SettingsController* settingsContr() const { return m_settingsContr; }
+    SystemManager* sysManager() const { return m_sysManager; }
 
     AppState& state() { return m_state; }
     AppData& data() { return m_data; }
@@ -76,6 +79,7 @@ signals:
     void servContrChanged();
     void connectContrChanged();
     void settingsContrChanged();
+    void sysManagerChanged();
 
 protected:
     // Records the network the VPN runs over, then re-applies the firewall and tells the connection.
@@ -113,6 +117,7 @@ private:
     ServersController* m_servContr = nullptr;
     ConnectionController* m_connectContr = nullptr;
     SettingsController* m_settingsContr = nullptr;
+    SystemManager* m_sysManager = nullptr;
     ConfigsManager* m_configsManager = nullptr; // the account's child
     bool m_quitting = false;
 };

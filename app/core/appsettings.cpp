@@ -1,8 +1,10 @@
 #include "core/appsettings.h"
 
 #include "buildconfig.h"
+#include "core/error.h"
 #include "core/logswriter.h"
 #include "core/settingscipher.h"
+#include "core/taskscheduler.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -160,10 +162,55 @@ AppSettings::AppSettings()
 {
     qRegisterMetaType<AppSettings::KillSwitch>("AppSettings::KillSwitch");
     qRegisterMetaType<Zentrava::ProxyType>("ProxyType");
-    // The autostart query starts here.
+    startAutostartOperation([] { return TaskScheduler::query().value_or(false); });
+    // A command must not outlive the application object that its process object needs.
+    qAddPostRoutine([] { instance()->waitForAutostart(); });
 }
 
-AppSettings::~AppSettings() = default;
+AppSettings::~AppSettings() { waitForAutostart(); }
+
+void AppSettings::startAutostartOperation(bool (*operation)())
+{
+    const std::shared_future<bool> previous = m_autostartFuture;
+    m_autostartFuture = std::async(std::launch::async, [previous, operation] {
+                            if (previous.valid())
+                                previous.wait();
+                            return operation();
+                        }).share();
+}
+
+void AppSettings::waitForAutostart()
+{
+    if (m_autostartFuture.valid())
+        m_autostartFuture.wait();
+}
+
+bool AppSettings::autostart()
+{
+    qDebug() << "autostart get";
+    if (!m_autostartFuture.valid())
+        return m_autostartValue;
+    try {
+        m_autostartValue = m_autostartFuture.get();
+    } catch (const Error& e) {
+        qWarning() << "The autostart task operation failed:" << e;
+        m_autostartValue = false;
+    } catch (const std::exception& e) {
+        qWarning() << "The autostart task operation failed:" << e.what();
+        m_autostartValue = false;
+    } catch (...) {
+        qWarning() << "The autostart task operation failed";
+        m_autostartValue = false;
+    }
+    m_autostartFuture = {};
+    return m_autostartValue;
+}
+
+void AppSettings::setAutostart(bool autostart)
+{
+    qDebug() << "Checked value: " << autostart;
+    startAutostartOperation(autostart ? &TaskScheduler::create : &TaskScheduler::remove);
+}
 
 int AppSettings::getTypeCon() const { return readSetting<int>({}, QStringLiteral("currentConType"), 2); }
 void AppSettings::setTypeConnection(int currCon) { writeSetting({}, QStringLiteral("currentConType"), currCon); }
@@ -456,7 +503,7 @@ void AppSettings::applyDefaultSettings()
     qDebug() << "CPP Logs Set application to default settings";
     setTypeConnection(2);
     setBypassEnabled(false);
-    // The autostart task is removed here (setAutostart(false)).
+    setAutostart(false);
     setConnectToLastUsedServer(false);
     setConnectToStartServer(false);
     setMinimizeAfterConnection(false);

@@ -72,6 +72,7 @@ void registerQmlTypes()
     qRegisterMetaType<Connection*>("Connection*");
     qRegisterMetaType<CountryModel*>("CountryModel*");
     qRegisterMetaType<PingService*>("PingService*");
+    qRegisterMetaType<SystemManager*>("SystemManager*");
     // WindowMaxSize is registered here with its class.
 }
 
