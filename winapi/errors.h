@@ -49,6 +49,18 @@ constexpr Status ERROR_HOST_UNREACHABLE = 1232;
 constexpr Status ERROR_INVALID_STATE = 5023;
 // The Winsock catalogue names a service provider that is not valid.
 constexpr Status WSAEINVALIDPROVIDER = 10105;
+constexpr Status ERROR_INVALID_NAME = 123;
+constexpr Status ERROR_BADKEY = 1010;
+constexpr Status ERROR_KEY_DELETED = 1018;
+constexpr Status ERROR_INVALID_SERVICE_CONTROL = 1052;
+constexpr Status ERROR_SERVICE_NO_THREAD = 1054;
+constexpr Status ERROR_DATABASE_DOES_NOT_EXIST = 1065;
+constexpr Status ERROR_SERVICE_SPECIFIC_ERROR = 1066;
+constexpr Status ERROR_PROCESS_ABORTED = 1067;
+constexpr Status ERROR_ALREADY_REGISTERED = 1242;
+constexpr Status ERROR_DIFFERENT_SERVICE_ACCOUNT = 1290;
+constexpr Status ERROR_SERVICE_NOTIFY_CLIENT_LAGGING = 1294;
+constexpr Status ERROR_UNSUPPORTED_TYPE = 1630;
 
 // IP Helper status values.
 constexpr Status IP_SUCCESS = 0;

@@ -53,6 +53,16 @@ bool IsWindowsVersionOrGreater(quint32 major, quint32 minor, quint16 servicePack
 // 100-ns units since boot, not counting time asleep; monotonic.
 bool QueryUnbiasedInterruptTime(quint64* time);
 
+// The machine clock of waits and polls: milliseconds since boot. (The simulation can run it faster than
+// the host's clock; Sleep follows it.)
+quint64 GetTickCount64();
+// Suspends the calling thread for the given milliseconds of the machine clock.
+void Sleep(quint32 milliseconds);
+
+// Frees memory the system allocated for the caller (service name lists...). Null in, null out; returns
+// null on success.
+void* LocalFree(void* memory);
+
 // Unhandled structured exceptions.
 constexpr Status EXCEPTION_ACCESS_VIOLATION = 0xC0000005u;
 constexpr Status EXCEPTION_IN_PAGE_ERROR = 0xC0000006u;

@@ -5,6 +5,9 @@
 #include "winapi/sim/iphlp_control.h"
 #include "winapi/sim/tools_control.h"
 #include "winapi/sim/wlan_control.h"
+#include "winapi/sim/clock_control.h"
+#include "winapi/sim/registry_control.h"
+#include "winapi/sim/scm_control.h"
 
 #include <QList>
 #include <QString>
