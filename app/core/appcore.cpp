@@ -249,6 +249,20 @@ void AppCore::init()
 {
     // Windows 8 and later need none of the prerequisite repairs.
     if (!winapi::IsWindowsVersionOrGreater(6, 2, 0)) {
+        AppSettings* settings = AppSettings::instance();
+        settings->fromQMLSetDSN_ServiceToAutostart();
+        settings->fromQMLSetDhcp_ServiceToAutostart();
+        settings->fromQMLSetIKEEXT_ServiceToAutostart();
+        settings->fromQMLSetIphlpsvc_ServiceToAutostart();
+        settings->fromQMLSetLmhosts_ServiceToAutostart();
+        settings->fromQMLSetEaphost_ServiceToAutostart();
+        settings->fromQMLSetNetTcpPortSharing_ServiceToAutostart();
+        settings->fromQMLSetTapiSrv_ServiceToAutostart();
+        settings->fromQMLSetRasMan_ServiceToAutostart();
+        settings->fromQMLSetMpsSvc_ServiceToAutostart();
+        settings->setPPTPWeakCryptoReg(0);
+        settings->setL2TPWeakCryptoReg(0);
+        settings->setProhibitIpSecReg(0);
         m_sysManager->queryCodePage();
         m_sysManager->queryRunningServices();
     }

@@ -5,6 +5,8 @@
 #include "core/logswriter.h"
 #include "core/settingscipher.h"
 #include "core/taskscheduler.h"
+#include "winapi/registry.h"
+#include "winapi/scm.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -205,6 +207,52 @@ bool AppSettings::autostart()
     m_autostartFuture = {};
     return m_autostartValue;
 }
+
+namespace {
+
+// One write through a key opened (and created when missing) for it alone. A failure is only logged: the
+// next value is written all the same.
+void writeMachineDword(const QString& keyPath, const QString& name, quint32 value, quint32 view = 0)
+{
+    winapi::HKEY key = nullptr;
+    winapi::Status status = winapi::RegCreateKeyExW(winapi::HKEY_LOCAL_MACHINE, keyPath, winapi::REG_OPTION_NON_VOLATILE,
+                                                    winapi::KEY_SET_VALUE | view, &key);
+    if (status == winapi::ERROR_SUCCESS) {
+        status = winapi::RegSetValueExW(key, name, winapi::REG_DWORD, winapi::regDwordData(value));
+        winapi::RegCloseKey(key);
+    }
+    if (status != winapi::ERROR_SUCCESS)
+        qWarning() << "Cannot write" << keyPath << name << SystemError(ZV_HERE, int(status));
+}
+
+void setServiceToAutostart(const char* service)
+{
+    writeMachineDword(QStringLiteral("SYSTEM\\CurrentControlSet\\services\\%1").arg(QLatin1String(service)),
+                      QStringLiteral("Start"), winapi::SERVICE_AUTO_START);
+}
+
+// The 32-bit program reaches the native key of 64-bit Windows.
+void setRasManParameter(const char* name, int value)
+{
+    writeMachineDword(QStringLiteral("SYSTEM\\CurrentControlSet\\Services\\RasMan\\Parameters"),
+                      QLatin1String(name), quint32(value), winapi::KEY_WOW64_64KEY);
+}
+
+} // namespace
+
+void AppSettings::fromQMLSetDSN_ServiceToAutostart() { setServiceToAutostart("Dnscache"); }
+void AppSettings::fromQMLSetDhcp_ServiceToAutostart() { setServiceToAutostart("Dhcp"); }
+void AppSettings::fromQMLSetIKEEXT_ServiceToAutostart() { setServiceToAutostart("IKEEXT"); }
+void AppSettings::fromQMLSetIphlpsvc_ServiceToAutostart() { setServiceToAutostart("iphlpsvc"); }
+void AppSettings::fromQMLSetLmhosts_ServiceToAutostart() { setServiceToAutostart("lmhosts"); }
+void AppSettings::fromQMLSetEaphost_ServiceToAutostart() { setServiceToAutostart("eaphost"); }
+void AppSettings::fromQMLSetNetTcpPortSharing_ServiceToAutostart() { setServiceToAutostart("netTcpPortSharing"); }
+void AppSettings::fromQMLSetTapiSrv_ServiceToAutostart() { setServiceToAutostart("TapiSrv"); }
+void AppSettings::fromQMLSetRasMan_ServiceToAutostart() { setServiceToAutostart("RasMan"); }
+void AppSettings::fromQMLSetMpsSvc_ServiceToAutostart() { setServiceToAutostart("MpsSvc"); }
+void AppSettings::setPPTPWeakCryptoReg(int value) { setRasManParameter("AllowPPTPWeakCrypto", value); }
+void AppSettings::setL2TPWeakCryptoReg(int currAction) { setRasManParameter("AllowL2TPWeakCrypto", currAction); }
+void AppSettings::setProhibitIpSecReg(int value) { setRasManParameter("ProhibitIpSec", value); }
 
 void AppSettings::setAutostart(bool autostart)
 {

@@ -146,6 +146,22 @@ public slots:
     bool autostart();
     void setAutostart(bool autostart);
 
+    // Prerequisites of the VPN protocols before Windows 8: the services they need start automatically,
+    // IPsec is allowed and weak encryption is refused. Each writes one registry value.
+    void fromQMLSetDSN_ServiceToAutostart();
+    void fromQMLSetDhcp_ServiceToAutostart();
+    void fromQMLSetIKEEXT_ServiceToAutostart();
+    void fromQMLSetIphlpsvc_ServiceToAutostart();
+    void fromQMLSetLmhosts_ServiceToAutostart();
+    void fromQMLSetEaphost_ServiceToAutostart();
+    void fromQMLSetNetTcpPortSharing_ServiceToAutostart();
+    void fromQMLSetTapiSrv_ServiceToAutostart();
+    void fromQMLSetRasMan_ServiceToAutostart();
+    void fromQMLSetMpsSvc_ServiceToAutostart();
+    void setPPTPWeakCryptoReg(int value);
+    void setL2TPWeakCryptoReg(int currAction);
+    void setProhibitIpSecReg(int value);
+
 signals:
     void killSwitchChanged();
     void showOptimalServerChanged();

@@ -5,6 +5,7 @@
 #include "testenv.h"
 #include "waituntil.h"
 #include "winapi/kernel.h"
+#include "winapi/scm.h"
 #include "winapi/sim/control.h"
 
 #include <QtTest>
@@ -309,6 +310,32 @@ private slots:
             QCOMPARE(runs("sc"), QStringList({"start dnscache", "start RasMan", "start TapiSrv"}));
             QVERIFY(sim::networkResets().isEmpty());
         }
+    }
+
+    // The whole chain against the simulated service manager, with the stand-ins reading its table.
+    void servicesFromTheServiceTable()
+    {
+        const QStringList needed = {"iphlpsvc", "lmhosts", "eaphost", "netTcpPortSharing", "TapiSrv", "RasMan", "MpsSvc"};
+        for (const QString& name : needed)
+            sim::createService(name, "%SystemRoot%\\system32\\svchost.exe -k netsvcs", 0x20);
+        QVERIFY(sim::startService("lmhosts"));
+        sim::stopService("Dnscache");
+        sim::refuseServiceStart("Dnscache", WSAEINVALIDPROVIDER, -1);
+
+        m_manager->queryRunningServices();
+        QStringList expected;
+        for (const QString& n : needed + QStringList{"dnscache"})
+            if (n != QLatin1String("lmhosts"))
+                expected << "start " + n;
+        expected.sort();
+        settle([&] { return sim::networkResets().size() == 2 && runs("sc").size() >= expected.size(); });
+        QStringList started = runs("sc");
+        started.sort();
+        QCOMPARE(started, expected);
+        for (const QString& name : needed)
+            QVERIFY2(zvtest::waitUntil([&] { return sim::serviceInfo(name).state == SERVICE_RUNNING; }, 5000),
+                     qPrintable(name));
+        QCOMPARE(sim::serviceInfo("Dnscache").state, SERVICE_STOPPED);
     }
 
 private:

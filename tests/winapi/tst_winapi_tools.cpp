@@ -1,5 +1,7 @@
 #include "core/systemtool.h"
 #include "testenv.h"
+#include "waituntil.h"
+#include "winapi/scm.h"
 #include "winapi/kernel.h"
 #include "winapi/sim/control.h"
 
@@ -249,6 +251,47 @@ private slots:
         QCOMPARE(tool("netsh", {"int", "ipv9", "reset"}).exitCode, 1);
         QCOMPARE(sim::networkResets(), QStringList({"int ip reset C:\\resetlog.txt", "winsock reset"}));
         QCOMPARE(sim::firewallRules().size(), 1);
+    }
+
+    void wmicListsRunningServices()
+    {
+        sim::createService("RasMan", "%SystemRoot%\\system32\\svchost.exe -k netsvcs", 0x20);
+        sim::stopService("Dhcp");
+        const SystemTool::Result r = tool("wmic", {"service", "where", "(state=\"running\")", "get", "name"});
+        QCOMPARE(r.exitCode, 0);
+        QStringList names;
+        for (const QString& line : QString::fromUtf8(r.standardOutput).split("\r\n", Qt::SkipEmptyParts))
+            names << line.trimmed();
+        QCOMPARE(names, QStringList({"Name", "Dnscache", "LanmanWorkstation", "NlaSvc", "WlanSvc"}));
+        QCOMPARE(tool("wmic", {"process", "list"}).exitCode, 1);
+    }
+
+    void scStartsFromTheServiceTable_data()
+    {
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<int>("refusal");
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<int>("state");
+        QTest::newRow("stopped") << "rasman" << 0 << QByteArray("SERVICE_NAME: rasman") << int(SERVICE_RUNNING);
+        QTest::newRow("running") << "Dnscache" << 0 << QByteArray("[SC] StartService FAILED 1056:") << int(SERVICE_RUNNING);
+        QTest::newRow("refused") << "RasMan" << int(WSAEINVALIDPROVIDER)
+                                 << QByteArray("[SC] StartService FAILED 10105:\r\n\r\nThe requested service provider is invalid.")
+                                 << int(SERVICE_STOPPED);
+        QTest::newRow("missing") << "NoSuchSvc" << 0 << QByteArray("[SC] OpenService FAILED 1060:") << 0;
+    }
+    void scStartsFromTheServiceTable()
+    {
+        QFETCH(QString, service);
+        QFETCH(int, refusal);
+        QFETCH(QByteArray, output);
+        QFETCH(int, state);
+        sim::createService("RasMan", "%SystemRoot%\\system32\\svchost.exe -k netsvcs", 0x20);
+        if (refusal)
+            sim::refuseServiceStart(service, Status(refusal));
+        const SystemTool::Result r = tool("sc", {"start", service});
+        QVERIFY2(r.standardOutput.contains(output), r.standardOutput.constData());
+        QCOMPARE(r.exitCode == 0, output.startsWith("SERVICE_NAME"));
+        QVERIFY(zvtest::waitUntil([&] { return int(sim::serviceInfo(service).state) == state; }, 5000));
     }
 
 private:
