@@ -45,7 +45,11 @@ SystemTool::Result SystemTool::run(const QString& name, const QStringList& argum
     Result result;
     QProcess process;
     process.setProcessChannelMode(channels);
-    if (!start(&process, name, arguments) || !process.waitForStarted()) {
+    if (!start(&process, name, arguments)) {
+        result.errorText = QStringLiteral("no system directory");
+        return result;
+    }
+    if (!process.waitForStarted()) {
         result.errorText = process.errorString();
         return result;
     }

@@ -12,7 +12,8 @@ public:
     // The tool's full path; empty (with a warning) when the system directory is unknown.
     static QString path(const QString& name);
 
-    // Starts `name` on `process` by its full path; false (with a warning) when it cannot be started now.
+    // Starts `name` on `process` by its full path; false (with a warning) when the system directory is
+    // unknown. A start that fails later is the process's errorOccurred(FailedToStart).
     static bool start(QProcess* process, const QString& name, const QStringList& arguments);
 
     struct Result

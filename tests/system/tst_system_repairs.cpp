@@ -113,9 +113,15 @@ void script(const QString& tool, const QByteArray& output, int exitCode = 0, con
 }
 
 // Lets the chains run out: until `done` holds, then a moment more so that a stray command would show.
+// Polls gently: every look takes the machine folder's locks that the tools need too.
 void settle(const std::function<bool()>& done)
 {
-    QVERIFY(zvtest::waitUntil(done, 20000));
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        QVERIFY2(timer.elapsed() < 20000, "the commands did not end");
+        QTest::qWait(50);
+    }
     QTest::qWait(300);
 }
 

@@ -197,7 +197,7 @@ void clearToolBehaviours()
 ToolBehaviour beginToolRun(const QString& tool, const QStringList& arguments)
 {
     ToolBehaviour result;
-    MachineStore(kTools).update([&](QJsonObject& doc) {
+    const auto record = [&](QJsonObject& doc) {
         QJsonArray runs = doc.value("runs").toArray();
         runs.append(QJsonObject{{"tool", tool}, {"arguments", toJson(arguments)}});
         doc.insert("runs", runs);
@@ -206,6 +206,7 @@ ToolBehaviour beginToolRun(const QString& tool, const QStringList& arguments)
         ToolBehaviour b = behaviourFromJson(all.value(tool).toObject());
         const bool matches = b.argumentsContain.isEmpty()
             || arguments.join(QLatin1Char(' ')).contains(b.argumentsContain, Qt::CaseInsensitive);
+        result = ToolBehaviour();
         if (b.fault != ToolFault::None && matches && b.times != 0) {
             result = b;
             if (b.times > 0) {
@@ -215,7 +216,12 @@ ToolBehaviour beginToolRun(const QString& tool, const QStringList& arguments)
             }
         }
         return true;
-    });
+    };
+    // A run that is not recorded would go unseen by the tests: try again when the lock was too busy.
+    constexpr int kAttempts = 3;
+    for (int attempt = 0; attempt < kAttempts; ++attempt)
+        if (MachineStore(kTools).update(record))
+            break;
     return result;
 }
 
