@@ -127,6 +127,7 @@ private slots:
         QTest::newRow("raw ampersand") << utf16(taskXml("C:\\A & B\\app.exe"));
         QTest::newRow("other namespace") << utf16(taskXml("app.exe").replace(kTaskNamespace, "urn:other"));
         QTest::newRow("no command") << utf16(taskXml(""));
+        QTest::newRow("UTF-16 declared, no BOM") << taskXml("app.exe").toUtf8();
     }
     void schtasksRefusesBadDefinitions()
     {

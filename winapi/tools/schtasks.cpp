@@ -95,6 +95,11 @@ bool readDefinition(const QByteArray& data, QMap<QString, QString>* fields, QStr
     QString text;
     while (!reader.atEnd()) {
         reader.readNext();
+        if (reader.isStartDocument() && reader.documentEncoding().startsWith(QLatin1String("UTF-16"), Qt::CaseInsensitive)
+            && !data.startsWith("\xff\xfe") && !data.startsWith("\xfe\xff")) {
+            *error = QStringLiteral("a UTF-16 document without its byte-order mark");
+            return false;
+        }
         if (reader.isStartElement()) {
             if (path.isEmpty() && reader.name() == QLatin1String("Task")) {
                 if (reader.namespaceUri() != kTaskNamespace) {
