@@ -41,7 +41,7 @@ struct ToolRun
     QString tool;
     QStringList arguments;
 };
-// Every run of a stand-in on this machine, oldest first; only those of `tool` when given.
+// The runs of the stand-ins on this machine (the last thousand), oldest first; only those of `tool` when given.
 QList<ToolRun> toolRuns(const QString& tool = {});
 void clearToolRuns();
 

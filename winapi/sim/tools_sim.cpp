@@ -200,6 +200,10 @@ ToolBehaviour beginToolRun(const QString& tool, const QStringList& arguments)
     const auto record = [&](QJsonObject& doc) {
         QJsonArray runs = doc.value("runs").toArray();
         runs.append(QJsonObject{{"tool", tool}, {"arguments", toJson(arguments)}});
+        // A long-lived machine folder keeps only the recent runs.
+        constexpr int kKeptRuns = 1000;
+        while (runs.size() > kKeptRuns)
+            runs.removeFirst();
         doc.insert("runs", runs);
 
         QJsonObject all = doc.value("behaviours").toObject();
