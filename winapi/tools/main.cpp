@@ -93,9 +93,6 @@ int showFault(const winapi::sim::ToolBehaviour& b)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    // The machine folder's lock files name their holder; a name that differs from the running binary's
-    // makes other processes take the lock for a stale one and break it.
-    QCoreApplication::setApplicationName(QStringLiteral("wintool"));
     QString tool = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toLower();
     if (tool.endsWith(QLatin1String(".exe")))
         tool.chop(4);
