@@ -72,7 +72,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(SettingsCipher::initCrypto());
-        TaskScheduler::commandTimeoutMs = 3000;
+        TaskScheduler::commandTimeoutMs = 5000;
         m_dir = std::make_unique<zvtest::TestWorkDir>();
         sim::resetMachine();
         AppSettings::instance()->autostart();

@@ -210,7 +210,11 @@ private slots:
         sim::setConsoleCodePage(1251);
 
         m_manager->queryCodePage();
-        settle([&] { return ownRuleCommands().size() == commands.size() && !runs("chcp").isEmpty(); });
+        // With commands, the path is stored once the add has ended.
+        settle([&] {
+            return ownRuleCommands().size() == commands.size() && !runs("chcp").isEmpty()
+                && (commands.isEmpty() || AppSettings::instance()->getSetFirewall() == kProgram);
+        });
         QCOMPARE(ownRuleCommands(), commands);
         QStringList after;
         for (const FirewallRule& r : sim::firewallRules())
@@ -233,7 +237,8 @@ private slots:
         m_manager = std::make_unique<SystemManager>();
         m_manager->setProgramData(kProgram, {});
         m_manager->queryCodePage();
-        settle([&] { return ownRuleCommands().size() == 2; });
+        settle([&] { return AppSettings::instance()->getSetFirewall() == kProgram; });
+        QCOMPARE(ownRuleCommands().size(), 2);
         QCOMPARE(sim::firewallRules().size(), 1);
         QCOMPARE(AppSettings::instance()->getSetFirewall(), kProgram);
     }
