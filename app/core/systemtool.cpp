@@ -14,11 +14,12 @@ constexpr int kKillWaitMs = 5000;
 QString SystemTool::path(const QString& name)
 {
     QString directory;
-    if (!winapi::GetSystemDirectory(&directory)) {
+    const quint32 length = winapi::GetSystemDirectory(&directory, winapi::MAX_PATH);
+    if (length == 0 || length >= winapi::MAX_PATH) {
         qWarning() << "Cannot find the system directory for" << name << SystemError(ZV_HERE);
         return {};
     }
-    return QDir(directory).filePath(name + QLatin1String(".exe"));
+    return winapi::ProcessImagePath(directory + QLatin1Char('\\') + name + QLatin1String(".exe"));
 }
 
 bool SystemTool::start(QProcess* process, const QString& name, const QStringList& arguments)

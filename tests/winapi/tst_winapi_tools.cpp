@@ -70,8 +70,8 @@ private slots:
 
     void answersWithAndWithoutExe()
     {
-        QString dir;
-        QVERIFY(GetSystemDirectory(&dir));
+        const QString dir = QFileInfo(SystemTool::path("schtasks")).path();
+        QVERIFY(QFileInfo::exists(dir + "/schtasks.exe"));
         for (const QString& file : {QStringLiteral("schtasks"), QStringLiteral("schtasks.exe"), QStringLiteral("SCHTASKS.EXE")}) {
             if (!QFileInfo::exists(dir + "/" + file))
                 QVERIFY(QFile::link(dir + "/schtasks", dir + "/" + file));

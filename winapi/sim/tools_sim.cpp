@@ -1,6 +1,7 @@
 #include "winapi/sim/tools_store.h"
 
 #include "winapi/kernel.h"
+#include "winapi/sim/disk_internal.h"
 #include "winapi/sim/machinestore.h"
 #include "winapi/sim/simcore.h"
 
@@ -11,14 +12,10 @@
 
 namespace winapi {
 
-bool GetSystemDirectory(QString* path)
+QString ProcessImagePath(const QString& path)
 {
-    if (const Status failure = sim::enterCall("GetSystemDirectory")) {
-        SetLastError(failure);
-        return false;
-    }
-    *path = sim::systemDirectory();
-    return true;
+    sim::toolDirectory();
+    return sim::hostPath(path);
 }
 
 namespace sim {
@@ -156,9 +153,9 @@ QStringList toolNames()
             QStringLiteral("chcp")};
 }
 
-QString systemDirectory()
+QString toolDirectory()
 {
-    QDir dir(MachineStore::machineFolder() + QLatin1String("/system32"));
+    QDir dir(hostPath(systemDirectory()));
     if (!dir.exists())
         dir.mkpath(QStringLiteral("."));
     for (const QString& tool : toolNames())
@@ -169,7 +166,7 @@ QString systemDirectory()
 
 void setToolBehaviour(const QString& tool, const ToolBehaviour& behaviour)
 {
-    const QDir dir(systemDirectory());
+    const QDir dir(toolDirectory());
     if (behaviour.fault == ToolFault::CannotStart)
         blockTool(dir, tool);
     else
@@ -187,7 +184,7 @@ void setToolBehaviour(const QString& tool, const ToolBehaviour& behaviour)
 
 void clearToolBehaviours()
 {
-    unblockTools(QDir(systemDirectory()));
+    unblockTools(QDir(toolDirectory()));
     MachineStore(kTools).update([](QJsonObject& doc) {
         doc.remove("behaviours");
         return true;

@@ -7,9 +7,9 @@
 // Simulation only.
 namespace winapi::sim {
 
-// The simulated system directory ("system32" in the machine folder); its tool files are made on first use,
-// each a link to the one stand-in program.
-QString systemDirectory();
+// The host folder of the machine's system directory; its tool files are made on first use, each a link
+// to the one stand-in program.
+QString toolDirectory();
 
 // Records a run of a stand-in and returns the fault it must show (consuming one of its times).
 ToolBehaviour beginToolRun(const QString& tool, const QStringList& arguments);
