@@ -385,6 +385,11 @@ private:
 
 sim::MachineStore store() { return sim::MachineStore(QStringLiteral("services")); }
 
+const QString kRev = QStringLiteral("rev");
+
+// Every write gets the next revision, so an older look at the table is never taken for news.
+void bumpRevision(QJsonObject& doc) { doc.insert(kRev, doc.value(kRev).toDouble() + 1); }
+
 // ---- this process's handles and notification requests ---------------------------------------------------
 
 struct Request
@@ -432,9 +437,13 @@ struct Scm
     sim::PendingNotifications pending;
     std::atomic<int> outstanding{0};
     QTimer* poller = nullptr; // lives on the simulation thread
+    QMutex checkMutex;        // one look at the table at a time, hooks and posts included
+    double lastRevision = -1;
 
     void reset()
     {
+        QMutexLocker check(&checkMutex); // the order checkNotifications takes them in
+        lastRevision = -1;
         QMutexLocker lock(&mutex);
         for (auto& h : handles)
             if (h.second.pending)
@@ -471,6 +480,11 @@ void checkNotifications(const QJsonObject& doc)
     std::vector<Due> due;
     std::vector<std::pair<std::function<void(bool)>, bool>> watchCalls;
     const QJsonObject services = doc.value(kServices).toObject();
+    QMutexLocker check(&scm().checkMutex);
+    const double revision = doc.value(kRev).toDouble();
+    if (revision < scm().lastRevision)
+        return;
+    scm().lastRevision = revision;
     {
         Scm& s = scm();
         QMutexLocker lock(&s.mutex);
@@ -586,6 +600,7 @@ QJsonObject current()
         store().update([&](QJsonObject& d) {
             Machine m(d);
             m.advance(hostNow());
+            bumpRevision(d);
             doc = d;
             return true;
         });
@@ -604,6 +619,7 @@ auto change(F f) -> decltype(f(std::declval<Machine&>()))
         Machine m(d);
         m.advance(hostNow());
         result = f(m);
+        bumpRevision(d);
         after = d;
         return true;
     });
@@ -629,7 +645,7 @@ void ensurePolling()
         Scm& s = scm();
         if (!s.poller) {
             s.poller = new QTimer;
-            s.poller->setInterval(10);
+            s.poller->setInterval(20);
             QObject::connect(s.poller, &QTimer::timeout, [] { poll(); });
         }
         if (!s.poller->isActive())
@@ -699,8 +715,7 @@ SC_HANDLE OpenServiceW(SC_HANDLE manager, const QString& serviceName, quint32 de
     const QJsonObject svc = current().value(kServices).toObject().value(serviceName.toLower()).toObject();
     if (svc.isEmpty())
         return fail<SC_HANDLE>(ERROR_SERVICE_DOES_NOT_EXIST, nullptr);
-    if (svc.value(QStringLiteral("marked")).toBool())
-        return fail<SC_HANDLE>(ERROR_SERVICE_MARKED_FOR_DELETE, nullptr);
+    // A service marked for deletion still opens; starting it or waiting on it fails.
     ScHandle h;
     h.service = serviceName.toLower();
     h.access = desiredAccess;
@@ -1182,6 +1197,17 @@ void stopService(const QString& name, int pendingMs)
         return true;
     });
     ensurePolling();
+}
+
+void restartService(const QString& name)
+{
+    change([&](Machine& m) {
+        if (!m.exists(name))
+            return false;
+        if (quint32(m.service(name).value(QStringLiteral("state")).toInt()) != SERVICE_STOPPED)
+            m.stop(name, ERROR_SUCCESS);
+        return m.start(name, true) == ERROR_SUCCESS;
+    });
 }
 
 void setServiceRunning(const QString& name, bool running)
