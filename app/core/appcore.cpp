@@ -3,6 +3,7 @@
 #include "core/appsettings.h"
 #include "buildconfig.h"
 #include "core/logswriter.h"
+#include "core/systemmanager.h"
 #include "network/networkmonitor.h"
 #include "connection/connection.h"
 #include "connection/openvpn/configsmanager.h"
@@ -10,9 +11,11 @@
 #include "catalogue/pingservice.h"
 #include "catalogue/vpnserver.h"
 #include "split/bypassvpnmanager.h"
+#include "winapi/kernel.h"
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QMetaEnum>
 #include <QMetaObject>
 
@@ -31,7 +34,7 @@ AppCore::AppCore(QObject* parent) : QObject(parent)
     m_configsManager = new ConfigsManager(m_settingsContr);
     connect(m_configsManager, &ConfigsManager::prepareConfigsFinished, m_settingsContr,
             &SettingsController::onPrepareConfigsFinished);
-    // SystemManager is created here.
+    m_sysManager = new SystemManager(this);
     // TestTcpServer is created here.
     // Last child: starts the scanner's worker thread, which lives until AppCore goes.
     m_bypassVpnManager = new BypassVpnManager(this);
@@ -60,7 +63,9 @@ AppCore::AppCore(QObject* parent) : QObject(parent)
         onNetworksChanged(m_networkMonitor->networks());
     }
 
-    // SystemManager::setProgramData(program path, remaining arguments) is called here.
+    // The firewall rule needs the full path, which the first argument need not be.
+    m_sysManager->setProgramData(QDir::toNativeSeparators(QCoreApplication::applicationFilePath()),
+                                 QCoreApplication::arguments().mid(1));
 }
 
 AppCore::~AppCore()
@@ -245,8 +250,25 @@ void AppCore::onConnectionStatusChanged()
 
 void AppCore::init()
 {
-    // Before Windows 8 the prerequisite registry values are written here and SystemManager
-    // queries the console code page and the running services.
+    // Windows 8 and later need none of the prerequisite repairs.
+    if (!winapi::IsWindowsVersionOrGreater(6, 2, 0)) {
+        AppSettings* settings = AppSettings::instance();
+        settings->fromQMLSetDSN_ServiceToAutostart();
+        settings->fromQMLSetDhcp_ServiceToAutostart();
+        settings->fromQMLSetIKEEXT_ServiceToAutostart();
+        settings->fromQMLSetIphlpsvc_ServiceToAutostart();
+        settings->fromQMLSetLmhosts_ServiceToAutostart();
+        settings->fromQMLSetEaphost_ServiceToAutostart();
+        settings->fromQMLSetNetTcpPortSharing_ServiceToAutostart();
+        settings->fromQMLSetTapiSrv_ServiceToAutostart();
+        settings->fromQMLSetRasMan_ServiceToAutostart();
+        settings->fromQMLSetMpsSvc_ServiceToAutostart();
+        settings->setPPTPWeakCryptoReg(0);
+        settings->setL2TPWeakCryptoReg(0);
+        settings->setProhibitIpSecReg(0);
+        m_sysManager->queryCodePage();
+        m_sysManager->queryRunningServices();
+    }
     // testServer->start() when the setting TestPortEnabled is on.
     // SystemTray updates its icon, and connectContr statusChanged() goes to its changeTextConnect().
     connect(m_connectContr, &ConnectionController::statusChanged, this, &AppCore::onConnectionStatusChanged,

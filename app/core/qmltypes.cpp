@@ -74,6 +74,7 @@ void registerQmlTypes()
     qRegisterMetaType<Connection*>("Connection*");
     qRegisterMetaType<CountryModel*>("CountryModel*");
     qRegisterMetaType<PingService*>("PingService*");
+    qRegisterMetaType<SystemManager*>("SystemManager*");
     qRegisterMetaType<BypassVpnManager*>("BypassVpnManager*");
     // WindowMaxSize is registered here with its class.
 }
