@@ -72,6 +72,12 @@ void PingService::start()
     processNext();
 }
 
+void PingService::halt()
+{
+    setRunning(false);
+    timer.stop();
+}
+
 void PingService::stop()
 {
     setRunning(false);

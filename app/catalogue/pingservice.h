@@ -44,6 +44,8 @@ private slots:
 
 protected:
     void setRunning(bool running);
+    // Stops sending without forgetting the queue: the guard timer must not drop a queued id meanwhile.
+    void halt();
     QHash<int, QPointer<VPNServer>> serverMap;
     QList<int> queue;
 

@@ -15,7 +15,7 @@ Item {
     readonly property bool isVisiblePage: StackView.status === StackView.Active
 
     function openServerChoice() {
-        Constants.pushIfPresent(page.StackView.view, Qt.resolvedUrl("SelectCountry.qml"))
+        page.StackView.view.push("SelectCountry.qml", { connectPage: page.connectPage })
     }
 
     ColumnLayout {

@@ -6,6 +6,8 @@ import RORAzo 1.0
 CheckDelegate {
     id: control
     property string comment: ""
+    property color textColor: "white"
+    property color commentColor: "#BAD4ED"
     hoverEnabled: true
 
     contentItem: Column {
@@ -16,7 +18,7 @@ CheckDelegate {
             text: control.text
             font.family: FontHelper.robotoRegular.name
             font.pixelSize: Constants.firstFontSize
-            color: "white"
+            color: control.textColor
             elide: Text.ElideRight
         }
         Text {
@@ -25,7 +27,7 @@ CheckDelegate {
             text: control.comment
             font.family: FontHelper.robotoRegular.name
             font.pixelSize: Constants.thirdFontSize
-            color: "#BAD4ED"
+            color: control.commentColor
             wrapMode: Text.WordWrap
         }
     }
