@@ -45,7 +45,7 @@ Item {
         target: header.childLayout
         function onGoSettings() {
             if (page.connectPage)
-                Constants.pushIfPresent(page.connectPage.StackView.view, Qt.resolvedUrl("settings/SettingsMain.qml"))
+                page.connectPage.StackView.view.push("settings/SettingsMain.qml")
         }
         function onInfoPressed() {
             if (drawerLoader.item)

@@ -181,12 +181,11 @@ private slots:
         QTRY_VERIFY(findItem(w, "main_Activate"));
         QTRY_COMPARE(findObject(w, "pageStack")->property("depth").toInt(), 1);
 
-        // The settings pages are not in this build: the gear leaves the page as it is, without a warning.
+        // The gear opens the settings on top of Activate.
         QVERIFY(settle(w));
         QVERIFY(clickItem(findItem(w, "gearButton")));
-        QTest::qWait(300);
-        QVERIFY(findItem(w, "main_Activate"));
-        QCOMPARE(findObject(w, "pageStack")->property("depth").toInt(), 1);
+        QTRY_VERIFY(findItem(w, "SettingsMain"));
+        QCOMPARE(findObject(w, "pageStack")->property("depth").toInt(), 2);
     }
 
     // The field takes at most 15 digits and nothing else.

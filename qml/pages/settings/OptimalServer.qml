@@ -176,7 +176,7 @@ Item {
                 anchors.right: parent.right
                 anchors.rightMargin: Constants.margins
                 anchors.verticalCenter: parent.verticalCenter
-                colScheme: 0
+                currColScheme: 0
                 text: page.servers.selected ? qsTr("Deselect") : qsTr("Select all")
                 onClicked: page.servers.selectAll(!page.servers.selected)
             }
