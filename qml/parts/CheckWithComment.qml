@@ -8,6 +8,7 @@ CheckDelegate {
     property string comment: ""
     property color textColor: "white"
     property color commentColor: "#BAD4ED"
+    property color indicatorColor: "#F5E494"
     hoverEnabled: true
 
     contentItem: Column {
@@ -38,14 +39,14 @@ CheckDelegate {
         y: (control.height - height) / 2
         radius: width / 2
         color: "transparent"
-        border.color: "#F5E494"
+        border.color: control.indicatorColor
         border.width: 2
         Rectangle {
             anchors.centerIn: parent
             width: parent.width / 2
             height: width
             radius: width / 2
-            color: "#F5E494"
+            color: control.indicatorColor
             visible: control.checked
         }
     }

@@ -2,6 +2,7 @@
 #include "testenv.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QImage>
 #include <QKeyEvent>
@@ -113,6 +114,43 @@ bool clickItem(QQuickItem* item)
     const QPointF c = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, c.toPoint());
     return true;
+}
+
+static void scrollIntoView(QQuickItem* item)
+{
+    for (QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
+        if (!p->inherits("QQuickFlickable"))
+            continue;
+        QQuickItem* content = p->property("contentItem").value<QQuickItem*>();
+        const qreal y = content ? item->mapToItem(content, QPointF(0, 0)).y() : 0;
+        const qreal maxY = qMax<qreal>(0, p->property("contentHeight").toReal() - p->height());
+        if (y + item->height() > p->property("contentY").toReal() + p->height())
+            p->setProperty("contentY", qMin(maxY, y + item->height() - p->height()));
+        return;
+    }
+}
+
+bool clickNamed(QQuickWindow* window, const QString& name, int timeoutMs)
+{
+    QQuickItem* item = nullptr;
+    if (!QTest::qWaitFor([&] { return (item = findItem(window, name)) != nullptr; }, timeoutMs)) {
+        qWarning() << "not found:" << name;
+        return false;
+    }
+    scrollIntoView(item);
+    const bool ok = clickItem(item);
+    QTest::qWait(450);  // stack transitions take 250 ms
+    return ok;
+}
+
+QObject* openedPopup(QQuickWindow* window, const QString& name, int timeoutMs)
+{
+    QObject* popup = nullptr;
+    QTest::qWaitFor([&] {
+        popup = findObject(window, name);
+        return popup && popup->property("opened").toBool();
+    }, timeoutMs);
+    return popup && popup->property("opened").toBool() ? popup : nullptr;
 }
 
 void typeInto(QQuickItem* item, const QString& text)

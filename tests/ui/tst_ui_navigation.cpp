@@ -24,34 +24,9 @@ class TstUiNavigation : public QObject
     QQuickWindow* m_w = nullptr;
     QString m_lang;
 
-    // Rows below the fold of a scrolling page are scrolled to first, as a user would.
-    static void scrollIntoView(QQuickItem* item)
-    {
-        for (QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
-            if (!p->inherits("QQuickFlickable"))
-                continue;
-            QQuickItem* content = p->property("contentItem").value<QQuickItem*>();
-            const qreal y = content ? item->mapToItem(content, QPointF(0, 0)).y() : 0;
-            const qreal maxY = qMax<qreal>(0, p->property("contentHeight").toReal() - p->height());
-            if (y + item->height() > p->property("contentY").toReal() + p->height())
-                p->setProperty("contentY", qMin(maxY, y + item->height() - p->height()));
-            return;
-        }
-    }
     // Waits for every stack to come to rest.
     void rest() { QTest::qWait(450); }
-    bool click(const QString& name)
-    {
-        QQuickItem* item = nullptr;
-        if (!QTest::qWaitFor([&] { return (item = findItem(m_w, name)) != nullptr; }, 5000)) {
-            qWarning() << "not found:" << name;
-            return false;
-        }
-        scrollIntoView(item);
-        const bool ok = clickItem(item);
-        rest();
-        return ok;
-    }
+    bool click(const QString& name) { return clickNamed(m_w, name); }
     bool open(const QString& name, const QString& shot)
     {
         if (!QTest::qWaitFor([&] { return findItem(m_w, name) != nullptr; }, 5000)) {
@@ -64,14 +39,8 @@ class TstUiNavigation : public QObject
     }
     bool openDialog(const QString& name, const QString& shot)
     {
-        QObject* popup = nullptr;
-        if (!QTest::qWaitFor([&] {
-                popup = findObject(m_w, name);
-                return popup && popup->property("opened").toBool();
-            }, 5000)) {
-            qWarning() << "dialog not open:" << name;
+        if (!openedPopup(m_w, name))
             return false;
-        }
         savePage(m_w, shot + "-" + m_lang);
         return true;
     }

@@ -34,6 +34,7 @@ Item {
             comment: qsTr("Selection of the optimal server with better performance")
             textColor: "#263B47"
             commentColor: "#6F8589"
+            indicatorColor: "#1C98D7"
             checked: !list.manual
             onClicked: { checked = Qt.binding(function() { return !list.manual }); list.chooseAutomatically() }
         }
@@ -44,6 +45,7 @@ Item {
             comment: qsTr("Choosing a server with the necessary parameters from the list")
             textColor: "#263B47"
             commentColor: "#6F8589"
+            indicatorColor: "#1C98D7"
             checked: list.manual
             onClicked: { checked = Qt.binding(function() { return list.manual }); list.chooseManually() }
         }
