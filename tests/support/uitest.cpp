@@ -143,14 +143,35 @@ bool clickNamed(QQuickWindow* window, const QString& name, int timeoutMs)
     return ok;
 }
 
+// Several pages may hold a dialog of the same name: the one that is open counts.
+static QObject* searchOpened(QObject* o, const QString& name, QSet<QObject*>& seen)
+{
+    if (!o || seen.contains(o))
+        return nullptr;
+    seen.insert(o);
+    if (o->objectName() == name && o->property("opened").toBool())
+        return o;
+    for (QObject* c : o->children())
+        if (QObject* r = searchOpened(c, name, seen))
+            return r;
+    if (auto item = qobject_cast<QQuickItem*>(o))
+        for (QQuickItem* c : item->childItems())
+            if (QObject* r = searchOpened(c, name, seen))
+                return r;
+    return nullptr;
+}
+
 QObject* openedPopup(QQuickWindow* window, const QString& name, int timeoutMs)
 {
     QObject* popup = nullptr;
     QTest::qWaitFor([&] {
-        popup = findObject(window, name);
-        return popup && popup->property("opened").toBool();
+        QSet<QObject*> seen;
+        popup = searchOpened(window->contentItem(), name, seen);
+        if (!popup)
+            popup = searchOpened(window, name, seen);
+        return popup != nullptr;
     }, timeoutMs);
-    return popup && popup->property("opened").toBool() ? popup : nullptr;
+    return popup;
 }
 
 void typeInto(QQuickItem* item, const QString& text)

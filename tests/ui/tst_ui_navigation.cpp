@@ -52,7 +52,8 @@ private slots:
     void init() { QVERIFY(m_fx.begin(kNoPort, kNoPort, "client\r\n")); }
     void cleanup()
     {
-        useTranslationFor(QLocale(QLocale::English));
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        useTranslationFor(QLocale());
         const QStringList w = m_fx.end();
         QVERIFY2(w.isEmpty(), qPrintable(w.join('\n')));
     }
@@ -71,7 +72,9 @@ private slots:
         QFETCH(QString, settingsTitle);
         QFETCH(QString, speedtestButton);
         m_lang = QLocale(locale).name().left(2);
-        useTranslationFor(QLocale(locale));
+        // As main does: the translation of the system's locale.
+        QLocale::setDefault(QLocale(locale));
+        useTranslationFor(QLocale());
         UiTestEnv::storeSignedIn("202600001234");
         QQmlApplicationEngine engine;
         m_w = openConnectPage(engine, m_fx);
