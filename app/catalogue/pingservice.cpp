@@ -88,6 +88,7 @@ void PingService::stop()
 
 void PingService::processNext()
 {
+    m_pendingId = -1;
     for (;;) {
         if (queue.isEmpty()) {
             setRunning(false);
@@ -108,6 +109,7 @@ void PingService::processNext()
         if (!echo)
             continue;
         timer.start();
+        m_pendingId = id;
         qDebug() << "pinging id = " << id << "adress:" << address;
         addressMap.insert(number, id);
         connect(echo.data(), &WinIcmpEcho::receivedReply, this, &PingService::readPingReply);

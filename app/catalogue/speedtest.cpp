@@ -69,10 +69,7 @@ void Speedtest::loadState()
 
 void Speedtest::saveState()
 {
-    if (m_state == Running) {
-        setState(Paused);
-        halt();
-    }
+    pause();
     QSettings settings(AppSettings::defaultFileName(), QSettings::IniFormat);
     settings.remove(kGroup);
     settings.beginGroup(kGroup);
@@ -121,6 +118,10 @@ void Speedtest::pause()
         return;
     setState(Paused);
     halt();
+    // The answer to the echo in flight will be ignored: that server is tested again on continuing.
+    const int pending = pendingId();
+    if (pending >= 0 && !queue.contains(pending))
+        queue.prepend(pending);
 }
 
 void Speedtest::stop()

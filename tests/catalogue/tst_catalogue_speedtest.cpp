@@ -129,14 +129,14 @@ void TestCatalogueSpeedtest::pauseKeepsQueueAndContinueResumes()
     int queuedNow = 0;
     for (int id = 1; id <= 3; ++id)
         queuedNow += t.isInQueue(id) ? 1 : 0;
-    QCOMPARE(queuedNow, 2);
+    QCOMPARE(queuedNow, 3);  // the server whose answer was dropped is queued again
 
     QSignalSpy queued(&t, &Speedtest::addedToQueue);
     t.continueTesting();
     QCOMPARE(t.state(), Speedtest::Running);
-    QCOMPARE(queued.count(), 2);
+    QCOMPARE(queued.count(), 3);
     QTRY_COMPARE_WITH_TIMEOUT(t.state(), Speedtest::Stopped, 5000);
-    QCOMPARE(ended.count(), 2);
+    QCOMPARE(ids(ended), (QList<int>{1, 2, 3}));
 }
 
 void TestCatalogueSpeedtest::continueOnlyWhenPaused()
@@ -234,7 +234,7 @@ void TestCatalogueSpeedtest::saveWritesStateAndQueue()
     QCOMPARE(settings.value("speedtest/state").toInt(), 1);
     settings.beginGroup("speedtest/id");
     const QStringList keys = settings.childKeys();
-    QCOMPARE(keys.size(), 2);  // the first server's echo was in flight; the old 99 is gone
+    QCOMPARE(keys.size(), 3);  // the server in flight included; the old 99 is gone
     for (const QString& key : keys)
         QCOMPARE(settings.value(key).toString(), key);
 }
