@@ -477,17 +477,17 @@
             <translation>Выбор оптимального сервера с лучшей скоростью</translation>
         </message>
         <message>
-            <location filename="../qml/components/contents/CountriesList.qml" line="43" />
+            <location filename="../qml/components/contents/CountriesList.qml" line="44" />
             <source>Manually</source>
             <translation>Вручную</translation>
         </message>
         <message>
-            <location filename="../qml/components/contents/CountriesList.qml" line="44" />
+            <location filename="../qml/components/contents/CountriesList.qml" line="45" />
             <source>Choosing a server with the necessary parameters from the list</source>
             <translation>Выбор сервера с нужными параметрами из списка</translation>
         </message>
         <message>
-            <location filename="../qml/components/contents/CountriesList.qml" line="58" />
+            <location filename="../qml/components/contents/CountriesList.qml" line="60" />
             <source>Loading servers data...</source>
             <translation>Загрузка списка серверов...</translation>
         </message>

@@ -473,17 +473,17 @@
             <translation type="unfinished" />
         </message>
         <message>
-            <location filename="../qml/components/contents/CountriesList.qml" line="43" />
+            <location filename="../qml/components/contents/CountriesList.qml" line="44" />
             <source>Manually</source>
             <translation type="unfinished" />
         </message>
         <message>
-            <location filename="../qml/components/contents/CountriesList.qml" line="44" />
+            <location filename="../qml/components/contents/CountriesList.qml" line="45" />
             <source>Choosing a server with the necessary parameters from the list</source>
             <translation type="unfinished" />
         </message>
         <message>
-            <location filename="../qml/components/contents/CountriesList.qml" line="58" />
+            <location filename="../qml/components/contents/CountriesList.qml" line="60" />
             <source>Loading servers data...</source>
             <translation type="unfinished" />
         </message>

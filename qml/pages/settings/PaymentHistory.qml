@@ -124,7 +124,7 @@ Item {
                         text: remain === 0
                               ? qsTr("Expired date:") + " <font color=\"#F5E494\">" + (modelData.expired || "") + "</font>"
                               : qsTr("Remain:") + " <font color=\"#F5E494\">"
-                                + qsTr("%n day(s)", "", remain === -1 ? modelData.days : Math.floor(remain / 86400)) + "</font>"
+                                + qsTr("%n day(s)", "", remain === -1 ? modelData.days : remain) + "</font>"
                     }
                 }
             }
