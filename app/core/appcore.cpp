@@ -146,6 +146,7 @@ SettingsController::Links AppCore::settingsLinks()
         if (m_configsManager)
             m_configsManager->prepareConfigs(zip);
     };
+    links.configsPresent = [] { return ConfigsManager::hasConfigs(); };
     // setTestPortPublicIp: TestTcpServer::setPublicIp.
     return links;
 }

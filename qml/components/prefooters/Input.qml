@@ -48,7 +48,6 @@ Rectangle {
         // an empty field is not an error: its placeholder keeps the normal colour
         color: row.makeRed || (text.length > 0 && !acceptable) ? "#F14F4F" : "#263B47"
         onAccepted: row.pressed(text)
-        onErrorHappen: row.errorHappen()
     }
     LoadingIndicator {
         id: busy
