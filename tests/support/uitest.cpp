@@ -130,8 +130,25 @@ static void scrollIntoView(QQuickItem* item)
     }
 }
 
+static bool anyStackBusy(QQuickItem* item)
+{
+    if (item->inherits("QQuickStackView") && item->property("busy").toBool())
+        return true;
+    for (QQuickItem* c : item->childItems())
+        if (anyStackBusy(c))
+            return true;
+    return false;
+}
+
+// Clicks land where they aim only once every page stack has finished its transition.
+static void waitStacksIdle(QQuickWindow* window)
+{
+    QTest::qWaitFor([window] { return !anyStackBusy(window->contentItem()); }, 5000);
+}
+
 bool clickNamed(QQuickWindow* window, const QString& name, int timeoutMs)
 {
+    waitStacksIdle(window);
     QQuickItem* item = nullptr;
     if (!QTest::qWaitFor([&] { return (item = findItem(window, name)) != nullptr; }, timeoutMs)) {
         qWarning() << "not found:" << name;
@@ -139,7 +156,9 @@ bool clickNamed(QQuickWindow* window, const QString& name, int timeoutMs)
     }
     scrollIntoView(item);
     const bool ok = clickItem(item);
-    QTest::qWait(450);  // stack transitions take 250 ms
+    QTest::qWait(50);  // a push or pop starts on the next frames
+    waitStacksIdle(window);
+    QTest::qWait(150);  // fades of popups
     return ok;
 }
 

@@ -71,19 +71,20 @@ private slots:
 
         QVERIFY(clickNamed(m_w, "switchButton"));
         QCOMPARE(textOf(m_w, "headerTitle"), QString("OpenVPN Logs"));
+        // The display (and its clipboard) is shared with tests running alongside: look at once.
         for (const char* button : {"clearButton", "copyButton", "exportButton"}) {
-            QGuiApplication::clipboard()->clear();
-            QVERIFY(clickNamed(m_w, button));
+            QGuiApplication::clipboard()->setText("before");
+            QVERIFY(clickItem(findItem(m_w, button)));
+            QCOMPARE(QGuiApplication::clipboard()->text(), QString("before"));
             QTRY_COMPARE(toast(), QString("Empty!"));
-            QVERIFY(QGuiApplication::clipboard()->text().isEmpty());
         }
 
         QVERIFY(clickNamed(m_w, "switchButton"));
         QTRY_COMPARE(textOf(m_w, "headerTitle"), QString("Logs"));
         QTRY_VERIFY(findItem(m_w, "logText")->property("text").toString().contains("line for the page"));
-        QVERIFY(clickNamed(m_w, "copyButton"));
+        QVERIFY(clickItem(findItem(m_w, "copyButton")));
+        QVERIFY(QGuiApplication::clipboard()->text().contains("line for the page"));
         QTRY_COMPARE(toast(), QString("Application log was copied to clipboard"));
-        QTRY_VERIFY(QGuiApplication::clipboard()->text().contains("line for the page"));
 
         QTemporaryDir dir;
         const QString path = dir.filePath(QString::fromUtf8("my logs/журнал 1.txt"));

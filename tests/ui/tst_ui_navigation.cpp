@@ -138,8 +138,9 @@ private slots:
         QVERIFY(open("settings_Extra", "extra"));
         QVERIFY(click("rowConType"));
         QVERIFY(openDialog("typeDialog", "extra-type"));
-        QTest::keyClick(m_w, Qt::Key_Escape);
-        rest();
+        QObject* typeDialog = openedPopup(m_w, "typeDialog");
+        QMetaObject::invokeMethod(typeDialog, "close");
+        QTRY_VERIFY(!typeDialog->property("visible").toBool());
         QVERIFY(click("rowProxy"));
         QVERIFY(open("settings_ProxySettings", "proxy"));
         QVERIFY(click("rowEnableProxy"));

@@ -206,11 +206,11 @@ private slots:
         typeInto(field, "12ab-3 x");
         QCOMPARE(field->property("text").toString(), QString("123"));
 
-        // The recovery page is not part of this build: the link leaves the page as it is.
+        // The "restore" link replaces this page with the recovery page.
         QVERIFY(QMetaObject::invokeMethod(findObject(codePage(w), "infoText", true), "linkActivated",
                                           Q_ARG(QString, "restore")));
-        QTest::qWait(400);
-        QVERIFY(codePage(w));
+        QTRY_VERIFY(findItem(w, "RestoreCode"));
+        QTRY_VERIFY(!codePage(w));
         QCOMPARE(findObject(w, "pageStack")->property("depth").toInt(), 3);
     }
 
