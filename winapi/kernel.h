@@ -83,6 +83,22 @@ using TopLevelExceptionFilter = long (*)(const ExceptionRecord& record);
 // On this host: SIGSEGV, SIGILL, SIGFPE, SIGBUS and SIGABRT (the latter as STATUS_FATAL_APP_EXIT).
 TopLevelExceptionFilter SetUnhandledExceptionFilter(TopLevelExceptionFilter filter);
 
+// Libraries. A module handle stands for a loaded library; 0 is none.
+using HMODULE = quintptr;
+using HINSTANCE = HMODULE;
+
+// The program's own module for an empty name, else a loaded library's handle (no reference taken);
+// 0 with ERROR_MOD_NOT_FOUND when the library is not loaded.
+HMODULE GetModuleHandle(const QString& moduleName = QString());
+// Loads a system library by file name ("user32.dll"; the ".dll" suffix and letter case do not matter)
+// and takes one reference; 0 with ERROR_MOD_NOT_FOUND when the system has no such library.
+HMODULE LoadLibrary(const QString& fileName);
+// The address of an exported function, to be cast to its type; null with ERROR_PROC_NOT_FOUND when the
+// library lacks it on this system (it may be newer than the running Windows).
+void* GetProcAddress(HMODULE module, const QByteArray& procName);
+// Drops one reference; false with ERROR_INVALID_HANDLE for a handle that is not loaded.
+bool FreeLibrary(HMODULE module);
+
 // The local 8-bit (ANSI) code page: 1252 until setLocal8BitCodec switches it.
 quint32 GetACP();
 // The codec for every conversion between text and the local 8-bit encoding (log file, error texts...).

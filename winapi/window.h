@@ -1,11 +1,13 @@
 #pragma once
 #include "winapi/errors.h"
+#include "winapi/kernel.h"
 
 #include <QString>
 
 #include <functional>
 
-// Window manager: the machine's table of top-level windows, finding them, and showing another process's window.
+// Window manager: window classes, the machine's table of top-level windows, finding them, messages and
+// broadcasts, and showing another process's window.
 namespace winapi {
 
 using HWND = quintptr; // 0: no window
@@ -14,9 +16,34 @@ using WPARAM = quintptr;
 using LPARAM = qintptr;
 using LRESULT = qintptr;
 
+using LONG_PTR = qintptr;
+using ATOM = quint16;
+
+constexpr UINT WM_CREATE = 0x0001;
+constexpr UINT WM_DESTROY = 0x0002;
 constexpr UINT WM_ACTIVATE = 0x0006;
 constexpr UINT WM_SHOWWINDOW = 0x0018;
+constexpr UINT WM_SETTINGCHANGE = 0x001A;
+constexpr UINT WM_DISPLAYCHANGE = 0x007E;
+constexpr UINT WM_NCCREATE = 0x0081;
+constexpr UINT WM_NCDESTROY = 0x0082;
+constexpr UINT WM_NCCALCSIZE = 0x0083;
+constexpr UINT WM_POWERBROADCAST = 0x0218;
+constexpr UINT WM_USER = 0x0400;
 constexpr WPARAM WA_ACTIVE = 1;
+
+// WM_POWERBROADCAST events (wParam).
+constexpr WPARAM PBT_APMSUSPEND = 4;
+constexpr WPARAM PBT_APMRESUMESUSPEND = 7;
+constexpr WPARAM PBT_APMPOWERSTATUSCHANGE = 10;
+constexpr WPARAM PBT_APMRESUMEAUTOMATIC = 18;
+
+// Parent of a message-only window (no broadcasts, not in the window table); target of a broadcast.
+constexpr HWND HWND_MESSAGE = static_cast<HWND>(-3);
+constexpr HWND HWND_BROADCAST = 0xFFFF;
+
+// Index of the pointer-sized user data every window has besides its class's extra bytes.
+constexpr int GWLP_USERDATA = -21;
 
 constexpr quint32 WS_VISIBLE = 0x10000000u;
 
@@ -31,6 +58,55 @@ constexpr int SW_RESTORE = 9;
 // Receives the messages the system sends the window, on the thread that created it.
 using WindowProc = std::function<LRESULT(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)>;
 
+// What lParam of WM_NCCREATE and WM_CREATE points at.
+struct CREATESTRUCT
+{
+    void* lpCreateParams = nullptr;
+    HINSTANCE hInstance = 0;
+    HWND hwndParent = 0;
+    QString className;
+    QString windowName;
+};
+
+// A window class of this process. Its procedure receives every message of its windows.
+struct WNDCLASSEX
+{
+    quint32 style = 0;
+    WindowProc lpfnWndProc;
+    int cbWndExtra = 0; // bytes of extra memory per window, read and written with Get/SetWindowLongPtr
+    HINSTANCE hInstance = 0;
+    QString lpszClassName;
+};
+
+// Registers a class for this process; 0 with ERROR_CLASS_ALREADY_EXISTS when the name (case-insensitive)
+// is taken, ERROR_INVALID_PARAMETER without a name or procedure.
+ATOM RegisterClassEx(const WNDCLASSEX& windowClass);
+// False with ERROR_CLASS_DOES_NOT_EXIST, or ERROR_CLASS_HAS_WINDOWS while a window of it lives.
+bool UnregisterClass(const QString& className, HINSTANCE instance);
+
+// Creates a window of a registered class on this thread. With no parent it is a top-level window, entered
+// in the machine's window table (hidden unless WS_VISIBLE) and reached by broadcasts; with HWND_MESSAGE a
+// message-only window. The class procedure receives WM_NCCREATE (FALSE fails the creation), WM_NCCALCSIZE and
+// WM_CREATE (-1 fails it), each with lParam pointing at a CREATESTRUCT carrying param, before this returns.
+// 0 on failure (last error set; ERROR_CANNOT_FIND_WND_CLASS for an unknown class).
+HWND CreateWindowEx(quint32 exStyle, const QString& className, const QString& windowName, quint32 style,
+                    HWND parent, HINSTANCE instance, void* param);
+
+// The window's extra memory at a byte index (or GWLP_USERDATA). Set returns the previous value; both give 0
+// with ERROR_INVALID_INDEX for an index outside the class's extra bytes, ERROR_INVALID_WINDOW_HANDLE for a
+// window that is not of this process.
+LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value);
+LONG_PTR GetWindowLongPtr(HWND hwnd, int index);
+
+// The default handling of a message: TRUE for WM_NCCREATE, 0 for everything else.
+LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Sends a message. To a window of this thread the procedure runs at once and its result is returned; to a
+// window of another thread or process the message is queued there and 0 returned (this host does not wait).
+// HWND_BROADCAST sends to every top-level window of the machine. 0 with ERROR_INVALID_WINDOW_HANDLE for an
+// unknown window.
+LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
 // Enters a top-level window of this process in the machine's window table, so other processes can find
 // it by class and title. A toolkit window (the Qt main window) is entered this way once it exists; its
 // windowProc turns WM_SHOWWINDOW and WM_ACTIVATE into showing and raising the real window. Class names
@@ -38,7 +114,8 @@ using WindowProc = std::function<LRESULT(HWND hwnd, UINT message, WPARAM wParam,
 HWND CreateWindowEx(quint32 exStyle, const QString& className, const QString& windowName, quint32 style,
                     WindowProc windowProc);
 
-// Removes the window from the table; only its creating thread may. False with ERROR_INVALID_WINDOW_HANDLE
+// Removes the window from the table; only its creating thread may. A window of a registered class receives
+// WM_DESTROY and WM_NCDESTROY first. False with ERROR_INVALID_WINDOW_HANDLE
 // for an unknown window, ERROR_ACCESS_DENIED for another thread's.
 bool DestroyWindow(HWND hwnd);
 

@@ -1,4 +1,5 @@
 #include "core/error.h"
+#include "win/win32helpers.h"
 
 #include "winapi/kernel.h"
 
@@ -58,8 +59,7 @@ QString errorCodeText(int code)
 
 QString systemMessageText(int code)
 {
-    const QByteArray raw = winapi::FormatMessage(static_cast<winapi::Status>(code));
-    const QString text = winapi::local8BitCodec()->toUnicode(raw);
+    const QString text = systemErrorText(static_cast<quint32>(code));
     int end = text.size();
     while (end > 0 && text.at(end - 1).isSpace())
         --end;

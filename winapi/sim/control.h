@@ -3,6 +3,7 @@
 #include "winapi/kernel.h"
 #include "winapi/window.h"
 #include "winapi/sim/iphlp_control.h"
+#include "winapi/sim/wfp_control.h"
 #include "winapi/sim/wlan_control.h"
 
 #include <QList>
@@ -48,6 +49,20 @@ struct WindowEntry
     bool visible = false;
 };
 QList<WindowEntry> windowTable();
+
+// What the system does when it broadcasts a message (WM_POWERBROADCAST on suspend and resume, display
+// changes...): every top-level window of the machine receives it, hidden ones included, message-only ones
+// not. A window of this thread gets it before the call returns, others queued on their creating thread.
+void broadcastSystemMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+// System libraries: what a library exports (from which Windows version on), so LoadLibrary and
+// GetProcAddress find it. The simulation's services and tests define them.
+void defineLibraryExport(const QString& library, const QByteArray& symbol, void* address, quint32 minMajor = 0,
+                         quint32 minMinor = 0);
+// Makes an export missing (a system that lacks it) or present again; resetMachine() restores all.
+void hideLibraryExport(const QString& library, const QByteArray& symbol, bool hidden = true);
+// The references this process holds on a library (0 when it is not loaded).
+int libraryReferences(const QString& library);
 
 // ICMP echo. Real echoes go on the wire; a scripted address gets the scripted outcome instead.
 // What an echo to a scripted address gives instead of a real echo.

@@ -60,7 +60,13 @@ const QHash<Status, const char*>& messageTable()
         {ERROR_NETWORK_UNREACHABLE, "The network location cannot be reached. For information about network troubleshooting, see Windows Help."},
         {ERROR_HOST_UNREACHABLE, "The remote system is not reachable by the transport."},
         {ERROR_INVALID_WINDOW_HANDLE, "Invalid window handle."},
+        {ERROR_MOD_NOT_FOUND, "The specified module could not be found."},
+        {ERROR_PROC_NOT_FOUND, "The specified procedure could not be found."},
+        {ERROR_CANNOT_FIND_WND_CLASS, "Cannot find window class."},
         {ERROR_CLASS_ALREADY_EXISTS, "Class already exists."},
+        {ERROR_CLASS_DOES_NOT_EXIST, "Class does not exist."},
+        {ERROR_CLASS_HAS_WINDOWS, "Class still has open windows."},
+        {ERROR_INVALID_INDEX, "Invalid index."},
         {ERROR_INVALID_STATE, "The group or resource is not in the correct state to perform the requested operation."},
         {ERROR_TIMEOUT, "This operation returned because the timeout period expired."},
     };

@@ -43,6 +43,9 @@ struct LocalWindow
     WindowProc proc;
     QThread* thread = nullptr;
     sim::Delivery owner;
+    QString windowClass; // lower case; empty for a toolkit window entered without a class
+    int extraBytes = 0;
+    QHash<int, LONG_PTR> extra;
 };
 
 struct Message
@@ -58,6 +61,7 @@ class LocalWindows
 public:
     QMutex mutex;
     QHash<HWND, LocalWindow> windows;
+    QHash<QString, WNDCLASSEX> classes; // by lower-case name
 
     static LocalWindows& instance()
     {
@@ -65,6 +69,7 @@ public:
             auto* w = new LocalWindows;
             sim::addResetHook([w] {
                 QMutexLocker lock(&w->mutex);
+                // Classes stay: the program registers them once per process, as on Windows.
                 w->windows.clear();
             });
             return w;
@@ -275,22 +280,45 @@ int sendToWindow(HWND hwnd, const Message& m, int newVisibility)
     return before;
 }
 
-} // namespace
-
-HWND CreateWindowEx(quint32 exStyle, const QString& className, const QString& windowName, quint32 style,
-                    WindowProc windowProc)
+// Sends to every top-level window of the machine: this process's at once (or queued to their thread),
+// other processes' through the table.
+void broadcast(UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    Q_UNUSED(exStyle);
-    if (const Status failure = sim::enterCall("CreateWindowEx", {className, windowName})) {
-        SetLastError(failure);
-        return 0;
-    }
+    QList<HWND> local;
+    sim::MachineStore(kService).update([&](QJsonObject& doc) {
+        pruneDead(doc);
+        QJsonArray messages = doc.value(kMessages).toArray();
+        for (const QJsonValue& v : doc.value(kWindows).toArray()) {
+            const HWND hwnd = entryHandle(v);
+            if (static_cast<qint64>(v.toObject().value(QStringLiteral("pid")).toDouble()) == sim::currentProcessId()) {
+                local.append(hwnd);
+                continue;
+            }
+            messages.append(QJsonObject{{QStringLiteral("hwnd"), static_cast<double>(hwnd)},
+                                        {QStringLiteral("msg"), static_cast<double>(msg)},
+                                        {QStringLiteral("wParam"), static_cast<double>(wParam)},
+                                        {QStringLiteral("lParam"), static_cast<double>(lParam)}});
+        }
+        doc.insert(kMessages, messages);
+        return true;
+    });
+    for (HWND hwnd : qAsConst(local))
+        dispatch(Message{hwnd, msg, wParam, lParam});
+}
+
+// Allocates a handle and, for a top-level window, enters it in the machine's table. 0 when the table
+// cannot be written.
+HWND newWindowEntry(const QString& className, const QString& windowName, quint32 style, bool inTable,
+                    QString* folder)
+{
     sim::MachineStore store(kService);
     HWND hwnd = 0;
     const bool stored = store.update([&](QJsonObject& doc) {
         pruneDead(doc);
         hwnd = static_cast<HWND>(doc.value(QStringLiteral("nextHandle")).toDouble(kFirstHandle));
         doc.insert(QStringLiteral("nextHandle"), static_cast<double>(hwnd + 2));
+        if (!inTable)
+            return true;
         QJsonArray windows = doc.value(kWindows).toArray();
         const qint64 pid = sim::currentProcessId();
         windows.append(QJsonObject{{QStringLiteral("hwnd"), static_cast<double>(hwnd)},
@@ -306,14 +334,218 @@ HWND CreateWindowEx(quint32 exStyle, const QString& className, const QString& wi
         SetLastError(ERROR_LOCK_VIOLATION);
         return 0;
     }
+    *folder = store.folder();
+    return hwnd;
+}
+
+void removeWindow(HWND hwnd, const QString& folder)
+{
     {
         LocalWindows& local = LocalWindows::instance();
         QMutexLocker lock(&local.mutex);
-        local.windows.insert(hwnd, LocalWindow{store.folder(), std::move(windowProc), QThread::currentThread(),
-                                               sim::Delivery::currentThread()});
+        local.windows.remove(hwnd);
+    }
+    sim::MachineStore(kService, folder).update([&](QJsonObject& doc) {
+        QJsonArray windows;
+        for (const QJsonValue& v : doc.value(kWindows).toArray())
+            if (entryHandle(v) != hwnd)
+                windows.append(v);
+        QJsonArray messages;
+        for (const QJsonValue& v : doc.value(kMessages).toArray())
+            if (entryHandle(v) != hwnd)
+                messages.append(v);
+        doc.insert(kWindows, windows);
+        doc.insert(kMessages, messages);
+        return true;
+    });
+}
+
+} // namespace
+
+HWND CreateWindowEx(quint32 exStyle, const QString& className, const QString& windowName, quint32 style,
+                    WindowProc windowProc)
+{
+    Q_UNUSED(exStyle);
+    if (const Status failure = sim::enterCall("CreateWindowEx", {className, windowName})) {
+        SetLastError(failure);
+        return 0;
+    }
+    QString folder;
+    const HWND hwnd = newWindowEntry(className, windowName, style, true, &folder);
+    if (!hwnd)
+        return 0;
+    {
+        LocalWindows& local = LocalWindows::instance();
+        QMutexLocker lock(&local.mutex);
+        local.windows.insert(hwnd, LocalWindow{folder, std::move(windowProc), QThread::currentThread(),
+                                               sim::Delivery::currentThread(), QString(), 0, {}});
     }
     MessagePump::poke();
     return hwnd;
+}
+
+ATOM RegisterClassEx(const WNDCLASSEX& windowClass)
+{
+    if (const Status failure = sim::enterCall("RegisterClassEx", {windowClass.lpszClassName})) {
+        SetLastError(failure);
+        return 0;
+    }
+    if (windowClass.lpszClassName.isEmpty() || !windowClass.lpfnWndProc || windowClass.cbWndExtra < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    LocalWindows& local = LocalWindows::instance();
+    QMutexLocker lock(&local.mutex);
+    const QString key = windowClass.lpszClassName.toLower();
+    if (local.classes.contains(key)) {
+        SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+        return 0;
+    }
+    local.classes.insert(key, windowClass);
+    return static_cast<ATOM>(0xC000 + local.classes.size());
+}
+
+bool UnregisterClass(const QString& className, HINSTANCE instance)
+{
+    Q_UNUSED(instance);
+    if (const Status failure = sim::enterCall("UnregisterClass", {className})) {
+        SetLastError(failure);
+        return false;
+    }
+    LocalWindows& local = LocalWindows::instance();
+    QMutexLocker lock(&local.mutex);
+    const QString key = className.toLower();
+    if (!local.classes.contains(key)) {
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+        return false;
+    }
+    for (const LocalWindow& w : qAsConst(local.windows))
+        if (w.windowClass == key) {
+            SetLastError(ERROR_CLASS_HAS_WINDOWS);
+            return false;
+        }
+    local.classes.remove(key);
+    return true;
+}
+
+HWND CreateWindowEx(quint32 exStyle, const QString& className, const QString& windowName, quint32 style,
+                    HWND parent, HINSTANCE instance, void* param)
+{
+    Q_UNUSED(exStyle);
+    if (const Status failure = sim::enterCall("CreateWindowEx", {className, windowName})) {
+        SetLastError(failure);
+        return 0;
+    }
+    LocalWindows& local = LocalWindows::instance();
+    WNDCLASSEX cls;
+    {
+        QMutexLocker lock(&local.mutex);
+        const auto it = local.classes.constFind(className.toLower());
+        if (it == local.classes.constEnd()) {
+            SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+            return 0;
+        }
+        cls = *it;
+    }
+    const bool topLevel = parent == 0;
+    QString folder;
+    const HWND hwnd = newWindowEntry(className, windowName, style, topLevel, &folder);
+    if (!hwnd)
+        return 0;
+    {
+        QMutexLocker lock(&local.mutex);
+        local.windows.insert(hwnd, LocalWindow{folder, cls.lpfnWndProc, QThread::currentThread(),
+                                               sim::Delivery::currentThread(), className.toLower(),
+                                               cls.cbWndExtra, {}});
+    }
+    CREATESTRUCT cs{param, instance, parent, className, windowName};
+    const LPARAM csParam = reinterpret_cast<LPARAM>(&cs);
+    bool created = cls.lpfnWndProc(hwnd, WM_NCCREATE, 0, csParam) != 0;
+    if (created) {
+        cls.lpfnWndProc(hwnd, WM_NCCALCSIZE, 0, 0);
+        created = cls.lpfnWndProc(hwnd, WM_CREATE, 0, csParam) != -1;
+    }
+    if (!created) {
+        cls.lpfnWndProc(hwnd, WM_NCDESTROY, 0, 0);
+        removeWindow(hwnd, folder);
+        SetLastError(ERROR_CANCELLED);
+        return 0;
+    }
+    if (topLevel)
+        MessagePump::poke();
+    return hwnd;
+}
+
+namespace {
+
+// The extra-memory slot of a window of this process, or null (last error set).
+LONG_PTR* extraSlot(LocalWindows& local, HWND hwnd, int index)
+{
+    auto it = local.windows.find(hwnd);
+    if (it == local.windows.end()) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    if (index != GWLP_USERDATA && (index < 0 || index >= it->extraBytes)) {
+        SetLastError(ERROR_INVALID_INDEX);
+        return nullptr;
+    }
+    return &it->extra[index];
+}
+
+} // namespace
+
+LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value)
+{
+    LocalWindows& local = LocalWindows::instance();
+    QMutexLocker lock(&local.mutex);
+    LONG_PTR* slot = extraSlot(local, hwnd, index);
+    if (!slot)
+        return 0;
+    const LONG_PTR previous = *slot;
+    *slot = value;
+    SetLastError(ERROR_SUCCESS);
+    return previous;
+}
+
+LONG_PTR GetWindowLongPtr(HWND hwnd, int index)
+{
+    LocalWindows& local = LocalWindows::instance();
+    QMutexLocker lock(&local.mutex);
+    LONG_PTR* slot = extraSlot(local, hwnd, index);
+    if (!slot)
+        return 0;
+    SetLastError(ERROR_SUCCESS);
+    return *slot;
+}
+
+LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Q_UNUSED(hwnd);
+    Q_UNUSED(wParam);
+    Q_UNUSED(lParam);
+    return message == WM_NCCREATE ? 1 : 0;
+}
+
+LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (const Status failure = sim::enterCall("SendMessage", {QString::number(hwnd, 16), QString::number(message, 16)})) {
+        SetLastError(failure);
+        return 0;
+    }
+    if (hwnd == HWND_BROADCAST) {
+        broadcast(message, wParam, lParam);
+        return 0;
+    }
+    LocalWindow w;
+    if (LocalWindows::instance().find(hwnd, &w)) {
+        if (w.thread == QThread::currentThread())
+            return w.proc(hwnd, message, wParam, lParam);
+        dispatch(Message{hwnd, message, wParam, lParam});
+        return 0;
+    }
+    sendToWindow(hwnd, Message{hwnd, message, wParam, lParam}, -1);
+    return 0;
 }
 
 bool DestroyWindow(HWND hwnd)
@@ -335,23 +567,11 @@ bool DestroyWindow(HWND hwnd)
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
-    {
-        QMutexLocker lock(&local.mutex);
-        local.windows.remove(hwnd);
+    if (!w.windowClass.isEmpty()) {
+        w.proc(hwnd, WM_DESTROY, 0, 0);
+        w.proc(hwnd, WM_NCDESTROY, 0, 0);
     }
-    sim::MachineStore(kService, w.folder).update([&](QJsonObject& doc) {
-        QJsonArray windows;
-        for (const QJsonValue& v : doc.value(kWindows).toArray())
-            if (entryHandle(v) != hwnd)
-                windows.append(v);
-        QJsonArray messages;
-        for (const QJsonValue& v : doc.value(kMessages).toArray())
-            if (entryHandle(v) != hwnd)
-                messages.append(v);
-        doc.insert(kWindows, windows);
-        doc.insert(kMessages, messages);
-        return true;
-    });
+    removeWindow(hwnd, w.folder);
     return true;
 }
 
@@ -400,6 +620,12 @@ bool SetForegroundWindow(HWND hwnd)
 }
 
 namespace sim {
+
+void broadcastSystemMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    logCall("broadcastSystemMessage", {QString::number(message, 16), QString::number(wParam)});
+    broadcast(message, wParam, lParam);
+}
 
 QList<WindowEntry> windowTable()
 {
