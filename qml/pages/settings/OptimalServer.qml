@@ -56,12 +56,14 @@ Item {
                 objectName: "optimalView"
                 model: AppCore.servContr.countries.filterByName
                 boundsBehavior: Flickable.StopAtBounds
-                delegate: Column {
+                delegate: Item {
                     id: country
                     width: view.width - scroll.ScrollBar.vertical.width
+                    height: head.height + serverColumn.height
                     readonly property bool open: page.opened[model.isocode] === true
                     readonly property var serverList: model.servers
                     Item {
+                        id: head
                         width: parent.width
                         height: 2 * Constants.uiFirstButtonSize + Constants.spacing2x
                         MouseArea {
@@ -120,10 +122,15 @@ Item {
                             Behavior on rotation { NumberAnimation { duration: 150 } }
                         }
                     }
-                    Repeater {
+                    ListView {
+                        id: serverColumn
+                        y: head.height
+                        width: parent.width
+                        height: contentHeight
+                        interactive: false
                         model: country.open ? country.serverList : null
                         delegate: Item {
-                            width: country.width
+                            width: serverColumn.width
                             height: 1.6 * Constants.uiFirstButtonSize
                             CheckBox {
                                 id: serverCheck
@@ -150,16 +157,16 @@ Item {
                                     text: model.isocode + " " + model.id
                                 }
                             }
-                            ZTText {
+                            Text {
+                                objectName: "optimalServerName_" + model.id
                                 anchors.left: tile.right
                                 anchors.leftMargin: Constants.spacing
                                 anchors.right: parent.right
                                 anchors.verticalCenter: parent.verticalCenter
-                                horizontalAlignment: Text.AlignLeft
                                 color: "white"
+                                font.family: FontHelper.robotoRegular.name
                                 font.pixelSize: Constants.secondaryFontSize
                                 elide: Text.ElideRight
-                                wrapMode: Text.NoWrap
                                 text: model.name
                             }
                         }
