@@ -6,6 +6,7 @@
 #include "connection/connection.h"
 #include "catalogue/countrymodel.h"
 #include "catalogue/pingservice.h"
+#include "catalogue/speedtest.h"
 #include "connection/connectioncontroller.h"
 #include "account/ipinfo.h"
 #include "core/logswriter.h"
@@ -59,7 +60,10 @@ void registerQmlTypes()
         static RootProvider provider;
         return owned(&provider);
     });
-    // Speedtest and SystemTray are registered here with their classes.
+    qmlRegisterSingletonType<Speedtest>(kModule, 1, 0, "Speedtest", [](QQmlEngine*, QJSEngine*) -> QObject* {
+        return owned(Speedtest::instance());
+    });
+    // SystemTray is registered here with its class.
     qmlRegisterSingletonType<RequestManager>(kModule, 1, 0, "RequestManager", [](QQmlEngine*, QJSEngine*) -> QObject* {
         return owned(RequestManager::instance());
     });
