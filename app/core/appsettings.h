@@ -142,10 +142,6 @@ public:
 
 public slots:
     void applyDefaultSettings();
-    // Start at logon; the scheduled task behind it is not built yet, so the choice lives for the run.
-    bool autostart() const { return m_autostart; }
-    void setAutostart(bool autostart) { m_autostart = autostart; }
-
     // The autostart task of the Task Scheduler. The commands run one after another on pool threads, in
     // the order they were asked for; autostart() waits for the latest one and reports whether the task
     // is, or should now be, present.
@@ -179,7 +175,6 @@ signals:
 
 private:
     AppSettings();
-    bool m_autostart = false;
     QVariantMap bypassListVariant() const;
     static QString serviceSecret(const QString& key, const char* fallback, const char* what, QString* errorText);
     void startAutostartOperation(bool (*operation)());
