@@ -1,14 +1,13 @@
 #include "shell/subclasswnd.h"
 #include "shell/windowscaler.h"
 #include "testenv.h"
+#include "windowmanager.h"
 
 #include "winapi/sim/control.h"
 
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QtTest>
-
-#include <xcb/xcb.h>
 
 #include <memory>
 
@@ -18,36 +17,6 @@ constexpr Qt::WindowFlags kMainWindowFlags = Qt::Window | Qt::WindowTitleHint | 
     | Qt::CustomizeWindowHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
     | Qt::MSWindowsFixedSizeDialogHint;
 const QSizeF kLogicalSize(291, 476);
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name)
-{
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
-    const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
-    free(reply);
-    return a;
-}
-
-// What a window manager sends when the user clicks a window's close button.
-bool sendCloseRequest(WId window)
-{
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
-        return false;
-    }
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = xcb_window_t(window);
-    event.type = atom(c, "WM_PROTOCOLS");
-    event.data.data32[0] = atom(c, "WM_DELETE_WINDOW");
-    event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(c, 0, xcb_window_t(window), XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-    // A round trip, so the server has sent the event before the connection goes.
-    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    xcb_disconnect(c);
-    return true;
-}
 
 class Recorder : public SubclassWnd
 {
@@ -202,7 +171,7 @@ private slots:
         scaler.setLogicalSize(kLogicalSize);
         scaler.setTargetWindow(m_window.get());
         QSignalSpy closed(&scaler, &WindowScaler::closeClicked);
-        QVERIFY(sendCloseRequest(m_window->winId()));
+        QVERIFY(zvtest::sendCloseRequest(m_window->winId()));
         QTRY_COMPARE(closed.count(), 1);
         QTest::qWait(100);
         QVERIFY(m_window->isVisible());
@@ -210,7 +179,7 @@ private slots:
         // Without a scaler the window's own procedure takes the request: the window closes.
         scaler.setTargetWindow(nullptr);
         QCOMPARE(scaler.scale(), 1.0);
-        QVERIFY(sendCloseRequest(m_window->winId()));
+        QVERIFY(zvtest::sendCloseRequest(m_window->winId()));
         QTRY_VERIFY(!m_window->isVisible());
         QCOMPARE(closed.count(), 1);
     }

@@ -129,6 +129,17 @@ private slots:
         QCOMPARE(image.pixelColor(1, 1).alpha(), 0);
     }
 
+    // Without the icon file the entry still shows the status dot, and the log says what is missing.
+    void missingIconIsAnError()
+    {
+        Q_CLEANUP_RESOURCE(zentrava);
+        QTest::ignoreMessage(QtCriticalMsg, "Unable to load the tray icon :/zentrava-vpn.ico");
+        SystemTray tray;
+        Q_INIT_RESOURCE(zentrava);
+        QVERIFY(!tray.trayIcon()->icon().isNull());
+        QVERIFY(QFile::exists(SystemTray::iconPath));
+    }
+
     void clicks()
     {
         SystemTray* tray = SystemTray::instance();
