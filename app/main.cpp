@@ -97,6 +97,8 @@ int main(int argc, char* argv[])
 
     auto guard = std::make_unique<SingleInstanceGuard>(AppSettings::instanceKey());
     if (!guard->acquireInstance()) {
+        // Whoever started it from a console hears why nothing opens.
+        qWarning().noquote() << "Zentrava VPN is already running; showing its window.";
         showRunningInstance();
         guard.reset();
         translator.reset();

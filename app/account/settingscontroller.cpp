@@ -69,6 +69,11 @@ SettingsController::SettingsController(QObject* parent, const Links& links) : QO
     m_blockTimer.setInterval(blockIntervalMs);
     // One block per refusal: the next "TOOFAST" after a block has ended starts a full period.
     m_blockTimer.setSingleShot(true);
+    m_configsRetry.setSingleShot(true);
+    connect(&m_configsRetry, &QTimer::timeout, this, [this] {
+        if (isLogin())
+            m_configZipRequest->send();
+    });
     m_serverListRetry.setSingleShot(true);
     m_serverListRetry.setInterval(emptyAnswerRetryMs);
     m_publicIpRetry.setSingleShot(true);
@@ -201,8 +206,9 @@ void SettingsController::onCodeRemainReplyReceived(QNetworkReply* reply)
         return;
     }
 
+    // The text names the address without its query: the code never reaches the log.
     const QString errorText = changeCodeAuth->takeErrorString();
-    if (changeCodeAuth->lastError() != 0 && !errorText.isEmpty())
+    if (!errorText.isEmpty())
         LogsWriter::writeLog(errorText);
     if (answer.result.contains(QLatin1String("TOOFAST"), Qt::CaseInsensitive)) {
         qDebug() << "setting blocked input";
@@ -249,7 +255,18 @@ void SettingsController::onConfigsRequestReceived(QNetworkReply* reply)
 void SettingsController::onPrepareConfigsFinished(bool ok)
 {
     qDebug() << "Is configs:" << ok;
-    setIsConfigs(ok);
+    if (ok) {
+        m_configsRetry.stop();
+        m_configsRetryNext = configsRetryMs;
+        setIsConfigs(true);
+        return;
+    }
+    // A refused archive leaves the set in force, which still serves connections.
+    setIsConfigs(m_links.configsPresent && m_links.configsPresent());
+    if (isLogin() && !m_configsRetry.isActive()) {
+        m_configsRetry.start(m_configsRetryNext);
+        m_configsRetryNext = qMin(m_configsRetryNext * 2, configsRetryMaxMs);
+    }
 }
 
 void SettingsController::onServerListReceived(QNetworkReply* reply)
@@ -291,6 +308,8 @@ void SettingsController::logout()
     if (m_links.resetServers)
         m_links.resetServers();
     m_currentCode.reset();
+    m_configsRetry.stop();
+    m_configsRetryNext = configsRetryMs;
     setIsConfigs(false);
     setIsLogin(false);
 }

@@ -60,6 +60,7 @@ public:
         std::function<int()> currentConType;                     // ConnectionController::currentConType
         std::function<void(int)> setCurrentConType;              // ConnectionController::setCurrentConType
         std::function<void(const QByteArray&)> prepareConfigs;   // ConfigsManager::prepareConfigs
+        std::function<bool()> configsPresent;                    // ConfigsManager::hasConfigs
         std::function<int()> connectionStatus;                   // ConnectionController::status
         std::function<void(const QString&)> setTestPortPublicIp; // TestTcpServer::setPublicIp
     };
@@ -73,6 +74,9 @@ public:
     // ConnectionController::Connected.
     static constexpr int ConnectionStatusConnected = 2;
     static constexpr int authRetryMs = 60000;
+    // A refused configuration archive is asked for again, later each time, up to the cap.
+    static constexpr int configsRetryMs = 60000;
+    static constexpr int configsRetryMaxMs = 1800000;
 
     // Builds the requests and sends the first ones (domain map, tariffs, Chameleon list, public
     // address, the stored code's check). Links given here are in place before any answer arrives.
@@ -133,6 +137,7 @@ public:
     QStringList privateIps() const { return m_privateIps; }
     QString currentSelectedIP() const { return m_currentSelectedIP; }
     QTimer* authRetryTimer() { return &m_authRetry; }
+    QTimer* configsRetryTimer() { return &m_configsRetry; }
     QTimer* authNetworkRetryTimer() { return &m_authNetworkRetry; }
 
     // Codes history, tariffs and web pages.
@@ -270,6 +275,8 @@ private:
     QTimer m_blockTimer;
     QTimer m_chameleonTimer;
     QTimer m_serverListRetry;
+    QTimer m_configsRetry;
+    int m_configsRetryNext = configsRetryMs;
     QTimer m_publicIpRetry;
     CodeInfo m_currentCode;
     IpInfo m_ipInfo;

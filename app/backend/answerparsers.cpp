@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QDomDocument>
+#include <QXmlStreamReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -59,9 +60,30 @@ QList<QByteArray> nonEmptyParts(const QByteArray& body, char separator)
 
 } // namespace
 
+QString xmlShapeError(const QByteArray& body)
+{
+    if (body.size() > maxXmlSize)
+        return QStringLiteral("document larger than %1 bytes").arg(maxXmlSize);
+    QXmlStreamReader reader(body);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement && ++depth > maxXmlDepth)
+            return QStringLiteral("elements nested deeper than %1 levels").arg(maxXmlDepth);
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
+    return QString();
+}
+
 QList<Tariff> parseTariffs(const QByteArray& body)
 {
     QList<Tariff> result;
+    const QString shape = xmlShapeError(body);
+    if (!shape.isEmpty()) {
+        qWarning() << "Tariffs not read:" << shape;
+        return result;
+    }
     QDomDocument document;
     if (!document.setContent(body))
         return result;
@@ -228,6 +250,11 @@ ServerListCheck checkServerList(const QByteArray& body)
     QString errorText;
     if (body.trimmed().isEmpty()) {
         check.error = QStringLiteral("empty server list");
+        return check;
+    }
+    errorText = xmlShapeError(body);
+    if (!errorText.isEmpty()) {
+        check.error = QStringLiteral("server list not read: ") + errorText;
         return check;
     }
     if (!document.setContent(body, &errorText)) {

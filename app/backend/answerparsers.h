@@ -61,6 +61,14 @@ struct ServerListCheck
     QString error;
 };
 
+// The answers' XML nests a few levels only; a document beyond these is refused before a DOM is
+// built, whose parser recurses once per level.
+constexpr int maxXmlDepth = 32;
+constexpr qint64 maxXmlSize = 8ll * 1024 * 1024;
+// Empty when the document is within the size and depth above, otherwise why it is not. Reads
+// without recursion; what is not well-formed is left to the DOM parser to report.
+QString xmlShapeError(const QByteArray& body);
+
 QList<Tariff> parseTariffs(const QByteArray& body);
 QList<UserCode> parseUserCodes(const QByteArray& body);
 CodeCheckAnswer parseCodeCheck(const QByteArray& body);

@@ -16,7 +16,7 @@ void GetRequest::send()
     // TLS errors are never ignored: the transfer fails and also ends in gettedRequest().
     connect(manager, &QNetworkAccessManager::sslErrors, this,
             [this](QNetworkReply* reply, const QList<QSslError>& errors) {
-                qDebug() << "SSL ERROR OCCURED DURING GET REQUEST:" << reply->errorString() << errors;
+                qDebug() << "SSL ERROR OCCURED DURING GET REQUEST:" << withoutQuery(reply->errorString(), reply->url()) << errors;
                 emit errorOccured();
             });
     startTransfer(manager->get(request));

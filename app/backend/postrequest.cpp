@@ -35,7 +35,7 @@ void PostRequest::send()
     QNetworkAccessManager* manager = createManager();
     connect(manager, &QNetworkAccessManager::sslErrors, this,
             [](QNetworkReply* reply, const QList<QSslError>& errors) {
-                qCritical() << "SSL error during POST request:" << reply->errorString() << errors;
+                qCritical() << "SSL error during POST request:" << withoutQuery(reply->errorString(), reply->url()) << errors;
             });
     const QByteArray body = joinParameters(m_form, QStringLiteral("&"), false, true).toUtf8();
     startTransfer(manager->post(request, body));

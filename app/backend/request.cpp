@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QSslConfiguration>
 #include <QSysInfo>
 #include <QUrl>
@@ -15,20 +16,31 @@
 Request::Request(const QString& url, QObject* parent) : QObject(parent), m_url(url)
 {
     m_retryTimer.setSingleShot(true);
-    m_retryTimer.setInterval(2000);
     connect(&m_retryTimer, &QTimer::timeout, this, [this] { send(); });
 }
 
 Request::~Request()
 {
     m_retryTimer.stop();
-    if (m_reply || m_manager) {
-        releaseTransfer();
-        emit cleaned();
-    }
+    releaseTransfer();
+    emit cleaned();
 }
 
 bool Request::running() const { return !m_reply.isNull(); }
+
+QString Request::withoutQuery(QString text, const QUrl& url)
+{
+    const QUrl bare = url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment);
+    for (const QString& form : {url.toString(), url.toString(QUrl::FullyEncoded), url.toDisplayString(),
+                                url.toString(QUrl::FullyDecoded)}) {
+        if (!form.isEmpty())
+            text.replace(form, bare.toString());
+    }
+    // Any other address with a query the text may hold.
+    static const QRegularExpression withQuery(QStringLiteral("([A-Za-z][A-Za-z0-9+.-]*://[^\\s?#]*)[?#]\\S*"));
+    text.replace(withQuery, QStringLiteral("\\1"));
+    return text;
+}
 
 QString Request::takeErrorString()
 {
@@ -159,7 +171,7 @@ void Request::gettedRequest()
         return;  // a dropped transfer
 
     m_lastError = reply->error();
-    m_lastErrorString = reply->errorString();
+    m_lastErrorString = withoutQuery(reply->errorString(), reply->url());
     if (m_cutOff) {
         m_lastError = AnswerTooLargeError;
         m_lastErrorString = QStringLiteral("The answer is larger than %1 bytes").arg(m_maxAnswerSize);
@@ -168,13 +180,26 @@ void Request::gettedRequest()
     if (m_lastError == QNetworkReply::NoError) {
         // m_url holds no variable parameter; the query may hold the access code.
         qDebug() << "COMPLETE REQUEST" << m_url;
+        m_slowFailures = 0;
         emit responceReceived(reply);
     } else {
         // Time-outs and unknown server errors too: the owner must hear of every failed transfer.
         qDebug() << "Request failed:" << m_url << m_lastError << m_lastErrorString;
         emit errorOccured();
-        if (m_retryOnError)
-            m_retryTimer.start();
+        if (m_retryOnError) {
+            const bool slow = m_lastError == QNetworkReply::OperationCanceledError
+                || m_lastError == QNetworkReply::TimeoutError || m_lastError == AnswerTooLargeError;
+            int interval = m_retryInterval;
+            if (slow) {
+                for (int i = 0; i < m_slowFailures && interval < maxRetryIntervalMs; ++i)
+                    interval *= 2;
+                interval = qMin(interval, qMax(maxRetryIntervalMs, m_retryInterval));
+                ++m_slowFailures;
+            } else {
+                m_slowFailures = 0;
+            }
+            m_retryTimer.start(interval);
+        }
     }
 
     // An owner may have sent again from its slot; that transfer is already the current one.

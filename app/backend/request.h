@@ -12,6 +12,7 @@ class QAuthenticator;
 class QNetworkAccessManager;
 class QNetworkProxy;
 class QNetworkReply;
+class QUrl;
 
 // One long-lived object per backend operation: keeps its address and parameter maps between
 // transfers, runs one transfer at a time over a fresh access manager, and reports by signals.
@@ -41,8 +42,13 @@ public:
     int transferTimeout() const { return m_transferTimeout; }
     void setTransferTimeout(int ms) { m_transferTimeout = ms; }
     // Spacing of the resend after a failed transfer.
-    int retryInterval() const { return m_retryTimer.interval(); }
-    void setRetryInterval(int ms) { m_retryTimer.setInterval(ms); }
+    int retryInterval() const { return m_retryInterval; }
+    void setRetryInterval(int ms) { m_retryInterval = ms; }
+    // A time-out or an oversized answer is sent again later and later: the spacing doubles with
+    // each one in a row, up to this.
+    static constexpr int maxRetryIntervalMs = 300000;
+    // The spacing of the pending resend.
+    int pendingRetryInterval() const { return m_retryTimer.interval(); }
     // Answers above this size are cut off and end as a failed transfer.
     qint64 maxAnswerSize() const { return m_maxAnswerSize; }
     void setMaxAnswerSize(qint64 bytes) { m_maxAnswerSize = bytes; }
@@ -54,6 +60,9 @@ public:
     // Pairs in key order, "key=value", separated (and with trailing, also ended) by the separator.
     // encode: percent-encode keys and values as in an urlencoded form. An empty map gives a null text.
     static QString joinParameters(const QVariantMap& map, const QString& separator, bool trailing, bool encode);
+
+    // An error text without the query of the address it names (the query may hold the access code).
+    static QString withoutQuery(QString text, const QUrl& url);
 
     // The error code of a transfer cut off for its size.
     static constexpr int AnswerTooLargeError = -1;
@@ -103,6 +112,8 @@ private:
     bool m_cutOff = false;
     QByteArray m_sentSnapshot;
     QTimer m_retryTimer;
+    int m_retryInterval = 2000;
+    int m_slowFailures = 0;
 };
 
 // "VOROdo/2.0 (h-<lang>; Windows NT <kernel>; <lang>; <UTC offset>) OpenVPN/2.3.15".

@@ -164,8 +164,7 @@ void CountryModel::clearCountries()
     qDebug() << "row count" << m_codes.size();
     if (!m_codes.isEmpty()) {
         beginRemoveRows(QModelIndex(), 0, m_codes.size() - 1);
-        for (QSortFilterProxyModel* proxy : qAsConst(m_countryProxies))
-            proxy->deleteLater();
+        // A page may still show a dropped proxy; it stays a child of this model.
         m_countryProxies.clear();
         m_codes.clear();
         endRemoveRows();

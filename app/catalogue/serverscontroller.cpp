@@ -4,6 +4,7 @@
 #include "catalogue/servermodel.h"
 #include "core/appsettings.h"
 #include "catalogue/vpnserver.h"
+#include "backend/answerparsers.h"
 
 #include <QDebug>
 #include <QDomDocument>
@@ -121,6 +122,8 @@ bool ServersController::isSafeServerName(const QString& name)
 QList<VPNServer*> ServersController::parseServerList(const QByteArray& xml)
 {
     QList<VPNServer*> servers;
+    if (!xmlShapeError(xml).isEmpty())
+        return servers;
     QDomDocument doc;
     if (!doc.setContent(xml))
         return servers; // a broken document yields no servers

@@ -63,7 +63,7 @@ void ConnectionController::setCurrentSelectedIP(const QString& ip)
 
 void ConnectionController::setCurrentConType(ConnectType type)
 {
-    qDebug() << "Set type connection: " << type;
+    qDebug().noquote() << "Set type connection: " << typeName(type);
     if (type == m_currentConType)
         return;
     m_currentConType = type;
@@ -81,7 +81,7 @@ void ConnectionController::setStatus(State newStatus)
 {
     if (newStatus == m_status)
         return;
-    qInfo() << "Connection status changed from" << m_status << "to" << newStatus;
+    qInfo().noquote() << "Connection status changed from" << stateName(m_status) << "to" << stateName(newStatus);
     m_status = newStatus;
     emit statusChanged();
 }

@@ -154,6 +154,7 @@ SettingsController::Links AppCore::settingsLinks()
         if (m_testServer)
             m_testServer->setPublicIp(ip);
     };
+    links.configsPresent = [] { return ConfigsManager::hasConfigs(); };
     return links;
 }
 

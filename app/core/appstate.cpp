@@ -86,8 +86,10 @@ void AppState::setVpnEnabled(bool value)
 
 AppState::NetExtensionState AppState::netExtensionState() const
 {
-    return static_cast<NetExtensionState>(
-        AppSettings::readSetting<int>({}, QStringLiteral("netExtensionState"), NotInstalled));
+    // A value that is not a number reads as the default, like a missing one.
+    bool ok = false;
+    const int value = AppSettings::readSetting<QString>({}, QStringLiteral("netExtensionState"), QString()).toInt(&ok);
+    return ok ? static_cast<NetExtensionState>(value) : NotInstalled;
 }
 
 void AppState::setNetExtensionState(NetExtensionState value)

@@ -21,7 +21,8 @@ Error::~Error() = default;
 
 const char* Error::what() const noexcept
 {
-    return std::exception::what();
+    // The standard default text of the platform the program is made for; errorString() reads.
+    return "Unknown exception";
 }
 
 QString Error::codeName(int code)

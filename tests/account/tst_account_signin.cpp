@@ -149,6 +149,24 @@ private slots:
         QVERIFY(controller->isConfigs());
         controller->onPrepareConfigsFinished(true);
         QCOMPARE(configs.size(), 1);
+
+        // A refused archive: the set in force still serves while it is there, and the archive
+        // is asked for again, later each time.
+        m_links->configsPresent = true;
+        controller->onPrepareConfigsFinished(false);
+        QVERIFY(controller->isConfigs());
+        QTimer* retry = controller->configsRetryTimer();
+        QVERIFY(retry->isActive());
+        QCOMPARE(retry->interval(), SettingsController::configsRetryMs);
+        const int asked = m_backend->requestsTo("/api/vpn_get_config.php").size();
+        retry->start(0);
+        QTRY_COMPARE(m_backend->requestsTo("/api/vpn_get_config.php").size(), asked + 1);
+        m_links->configsPresent = false;
+        controller->onPrepareConfigsFinished(false);
+        QVERIFY(!controller->isConfigs());
+        QCOMPARE(retry->interval(), 2 * SettingsController::configsRetryMs);
+        controller->onPrepareConfigsFinished(true);
+        QVERIFY(!retry->isActive());
     }
 
     void refusals_data()

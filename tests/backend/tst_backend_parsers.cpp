@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QTest>
+#include <QThread>
 
 class TestParsers : public QObject
 {
@@ -215,6 +216,39 @@ private slots:
         QCOMPARE(answer.ok, ok);
         QCOMPARE(answer.hasPassword, hasPassword);
         QCOMPARE(answer.password, password);
+    }
+
+    void deepDocumentsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        // 3,100 levels in 9 KB overflow the 1 MiB main-thread stack of a Windows program;
+        // 40,000 levels in 280 KB overflow any stack.
+        auto nested = [](int levels) { return QByteArray("<a>").repeated(levels) + QByteArray("</a>").repeated(levels); };
+        QTest::newRow("3100 levels") << nested(3100);
+        QTest::newRow("40000 levels") << nested(40000);
+        QTest::newRow("unclosed 40000 levels") << QByteArray("<a>").repeated(40000);
+        QTest::newRow("one level too deep") << nested(maxXmlDepth + 1);
+        QTest::newRow("oversized") << QByteArray("<s>") + QByteArray(int(maxXmlSize), ' ') + QByteArray("</s>");
+    }
+    void deepDocumentsRefused()
+    {
+        QFETCH(QByteArray, body);
+        // Both parsers on a thread with the stack Windows gives a program's main thread.
+        int tariffs = -1;
+        ServerListCheck check;
+        check.usable = true;
+        QThread* worker = QThread::create([&] {
+            tariffs = parseTariffs(body).size();
+            check = checkServerList(body);
+        });
+        worker->setStackSize(1024 * 1024);
+        worker->start();
+        QVERIFY(worker->wait(60000));
+        delete worker;
+        QCOMPARE(tariffs, 0);
+        QVERIFY(!check.usable);
+        QVERIFY(!check.error.isEmpty());
+        QVERIFY(xmlShapeError(QByteArray("<a>").repeated(maxXmlDepth) + QByteArray("</a>").repeated(maxXmlDepth)).isEmpty());
     }
 
     void serverList_data()

@@ -418,6 +418,57 @@ private slots:
         QCOMPARE(fresh.retryInterval(), 2000);
     }
 
+    void errorStatusLogsNoQuery()
+    {
+        // Qt's error text for an error status names the whole address, query and all.
+        m_backend->setFault("/api/openvpn_auth.php", FakeFault{FakeFault::Status, 404});
+        static QStringList messages;
+        messages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+            messages << m;
+        });
+        GetRequest request(m_backend->baseAddress() + "/api/openvpn_auth.php");
+        request.setQueryItem("code", "987654321098765");
+        request.setRetryOnError(false);
+        QSignalSpy errors(&request, &Request::errorOccured);
+        request.send();
+        const bool failed = errors.wait(5000);
+        qInstallMessageHandler(previous);
+        QVERIFY(failed);
+        QVERIFY2(request.lastErrorString().contains("/api/openvpn_auth.php"), qPrintable(request.lastErrorString()));
+        QVERIFY(!request.lastErrorString().contains("987654321098765"));
+        QVERIFY(!messages.isEmpty());
+        for (const QString& m : qAsConst(messages))
+            QVERIFY2(!m.contains("987654321098765") && !m.contains("code="), qPrintable(m));
+        QCOMPARE(Request::withoutQuery("Error transferring https://h.invalid/a?code=1&x=2 - server replied: Not Found",
+                                       QUrl("https://other.invalid/")),
+                 QString("Error transferring https://h.invalid/a - server replied: Not Found"));
+    }
+
+    void slowFailuresBackOff()
+    {
+        // Time-outs wait twice as long each time (up to the cap); an error status keeps the spacing.
+        FakeFault slow{FakeFault::Delay, 0, 3000};
+        m_backend->setFault("/api/chameleon.conf", slow);
+        m_backend->setFault("/api/tariffs.php", FakeFault{FakeFault::Status, 503});
+        ChameleonConfigRequest timedOut(m_backend->baseAddress());
+        TariffsRequest refused(m_backend->baseAddress());
+        QList<int> slowSpacing, statusSpacing;
+        for (auto* r : {static_cast<Request*>(&timedOut), static_cast<Request*>(&refused)}) {
+            r->setTransferTimeout(100);
+            r->setRetryInterval(50);
+            QList<int>* record = r == &timedOut ? &slowSpacing : &statusSpacing;
+            // The resend is scheduled right after the error is reported.
+            connect(r, &Request::errorOccured, r, [r, record] {
+                QTimer::singleShot(0, r, [r, record] { record->append(r->pendingRetryInterval()); });
+            });
+            r->send();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(slowSpacing.size() >= 4 && statusSpacing.size() >= 4, 15000);
+        QCOMPARE(slowSpacing.mid(0, 4), QList<int>({50, 100, 200, 400}));
+        QCOMPARE(statusSpacing.mid(0, 4), QList<int>({50, 50, 50, 50}));
+    }
+
     void tlsErrorsAreNeverIgnored()
     {
         // A TLS server on 127.0.0.1 with a throwaway self-signed certificate nobody trusts.

@@ -193,7 +193,9 @@ void TestCatalogueController::unusableListKeepsCatalogue()
     for (const char* bad : {"malformed.xml", "empty.xml"})
         c.processServersData(fixture(bad));
     c.processServersData("<servers><s><id>1</id><services><ovpn_tcp/></services></s></servers>");
-    QCOMPARE(finished.count(), 3);
+    // Nesting that would overflow the stack of the document parser.
+    c.processServersData(QByteArray("<a>").repeated(40000) + QByteArray("</a>").repeated(40000));
+    QCOMPARE(finished.count(), 4);
     for (const QList<QVariant>& args : qAsConst(finished))
         QCOMPARE(args.first().toBool(), false);
     QCOMPARE(rowIds(c.selectedServers()).size(), 8);

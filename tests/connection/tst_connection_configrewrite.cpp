@@ -1,6 +1,8 @@
 #include "connection/openvpn/ovpnconfigwriter.h"
+#include "connection/openvpn/ovpndirectivefilter.h"
 #include "core/error.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 class TestConfigRewrite : public QObject
@@ -99,6 +101,117 @@ private slots:
         const QString out = OvpnConfigWriter::build(QStringLiteral("remote 10.1.2.3 1\r\nverb 3\r\n"), p);
         QVERIFY2(out.startsWith(QStringLiteral("remote 127.0.0.1 1194\n")), qPrintable(out));
         QCOMPARE(out.mid(out.indexOf('\n') + 1), tail);
+    }
+
+    void filter_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("dropped"); // empty: the line passes
+
+        // Directives that run a program or load a library.
+        QTest::newRow("up") << "up /bin/sh" << "up";
+        QTest::newRow("down") << "down C:\\x.bat" << "down";
+        QTest::newRow("route-up") << "route-up \"cmd /c x\"" << "route-up";
+        QTest::newRow("ipchange") << "ipchange x" << "ipchange";
+        QTest::newRow("tls-verify") << "tls-verify x" << "tls-verify";
+        QTest::newRow("learn-address") << "learn-address x" << "learn-address";
+        QTest::newRow("auth-user-pass-verify") << "auth-user-pass-verify x via-env" << "auth-user-pass-verify";
+        QTest::newRow("iproute") << "iproute /tmp/x" << "iproute";
+        QTest::newRow("plugin") << "plugin evil.dll" << "plugin";
+        QTest::newRow("script-security") << "script-security 3" << "script-security";
+        QTest::newRow("win-sys") << "win-sys C:\\evil" << "win-sys";
+        QTest::newRow("engine") << "engine dynamic" << "engine";
+        QTest::newRow("providers") << "providers legacy evil" << "providers";
+        // Folders, included files and written files.
+        QTest::newRow("cd") << "cd /" << "cd";
+        QTest::newRow("config") << "config other.ovpn" << "config";
+        QTest::newRow("tmp-dir") << "tmp-dir /tmp" << "tmp-dir";
+        QTest::newRow("status") << "status status.txt" << "status";
+        QTest::newRow("log") << "log x.log" << "log";
+        QTest::newRow("log-append") << "log-append x.log" << "log-append";
+        QTest::newRow("writepid") << "writepid x.pid" << "writepid";
+        QTest::newRow("management") << "management 0.0.0.0 7505" << "management";
+        QTest::newRow("management-hold") << "management-hold" << "management-hold";
+        QTest::newRow("daemon") << "daemon" << "daemon";
+        // Spellings openvpn reads as the same directive.
+        QTest::newRow("leading dashes") << "--up x" << "up";
+        QTest::newRow("quoted name") << "\"up\" x" << "up";
+        QTest::newRow("indented") << " \tup x" << "up";
+        QTest::newRow("escaped blank before") << "\\ up x" << "up";
+        QTest::newRow("escaped letter") << "\\up x" << "up";
+        QTest::newRow("setenv opt") << "setenv opt up x" << "up";
+        QTest::newRow("upper case") << "UP x" << "up";
+        QTest::newRow("overlong line") << "verb 3" + QString(250, ' ') + "up /bin/sh" << "overlong line";
+        // Files outside the folder.
+        QTest::newRow("ca absolute") << "ca /etc/ssl/ca.pem" << "ca";
+        QTest::newRow("key on a drive") << "key C:\\Windows\\x.key" << "key";
+        QTest::newRow("cert climbing") << "cert ../../x.crt" << "cert";
+        QTest::newRow("tls-auth share") << "tls-auth \\\\host\\share\\ta.key 1" << "tls-auth";
+        QTest::newRow("auth-user-pass file") << "auth-user-pass /etc/passwd" << "auth-user-pass";
+        QTest::newRow("http-proxy auth file") << "http-proxy p 8080 /etc/shadow basic" << "http-proxy";
+        QTest::newRow("inline block of a script") << "<up>" << "<up>";
+        QTest::newRow("closing tag alone") << "</connection>" << "</connection>";
+
+        // What a server's configuration needs passes.
+        QTest::newRow("remote") << "remote 10.0.0.1 443" << "";
+        QTest::newRow("cipher") << "cipher AES-256-CBC" << "";
+        QTest::newRow("ca inside folder") << "ca ca.crt" << "";
+        QTest::newRow("cert by code") << "cert in_123456789012345.crt" << "";
+        QTest::newRow("tls-auth inside folder") << "tls-auth keys/ta.key 1" << "";
+        QTest::newRow("auth-user-pass prompt") << "auth-user-pass" << "";
+        QTest::newRow("http-proxy auto") << "http-proxy p 8080 auto" << "";
+        QTest::newRow("comment naming up") << "# up /bin/sh" << "";
+        QTest::newRow("semicolon comment") << "; plugin x.dll" << "";
+        QTest::newRow("setenv") << "setenv FOO up" << "";
+        QTest::newRow("inline ca") << "<ca>" << "";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("block-outside-dns") << "block-outside-dns" << "";
+        QTest::newRow("up-delay is no hook") << "up-delay" << "";
+    }
+    void filter()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, dropped);
+        OvpnDirectiveFilter f;
+        QString name;
+        QCOMPARE(f.accept(line, &name), dropped.isEmpty());
+        if (!dropped.isEmpty())
+            QCOMPARE(name, dropped);
+    }
+
+    void inlineBlocks()
+    {
+        // Data blocks pass whole; a block of an unknown kind is dropped to its end; directives
+        // inside a connection block are checked; LF-only lines are checked one by one.
+        const QString stored = QStringLiteral(
+            "<ca>\r\n-----BEGIN CERTIFICATE-----\r\nup x\r\n</ca>\r\n"
+            "<up>\r\n/bin/sh -c evil\r\n</up>\r\n"
+            "<connection>\r\nremote 10.0.0.1 443\r\nplugin x.dll\r\n</connection>\r\n"
+            "verb 3\nup /bin/sh\r\n"
+            "<key>\r\nk\r\n  </key>\r\ndown x\r\n");
+        QStringList dropped;
+        const QString out = OvpnConfigWriter::build(stored, base(), &dropped);
+        QCOMPARE(out.left(out.indexOf("\nblock-outside-dns")),
+                 QStringLiteral("<ca>\n-----BEGIN CERTIFICATE-----\nup x\n</ca>\n"
+                                "<connection>\nremote 127.0.0.1 1194\n</connection>\n"
+                                "verb 3\n<key>\nk\n  </key>\n\n"));
+        QCOMPARE(dropped, QStringList({"<up>", "<up>", "<up>", "plugin", "up", "down"}));
+    }
+
+    void rewriteIsLinear()
+    {
+        // Empty lines are the cheapest way to many lines; a real configuration has a few hundred.
+        QString stored;
+        for (int i = 0; i < 1024 * 1024 / 2; ++i)
+            stored += QStringLiteral("\r\n");
+        QElapsedTimer t;
+        t.start();
+        const QString out = OvpnConfigWriter::build(stored, base());
+        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(out.endsWith("block-outside-dns"));
+
+        QVERIFY_EXCEPTION_THROWN(OvpnConfigWriter::build(QString(OvpnConfigWriter::maxStoredSize + 1, 'x'), base()),
+                                 Error);
     }
 
     void validate_data()

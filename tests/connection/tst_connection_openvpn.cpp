@@ -245,6 +245,83 @@ private slots:
     }
 
     // A foreign program that reaches the management port first is turned away; openvpn still gets in.
+    void downloadedHooksDoNotRun()
+    {
+        // A configuration that would run a script at each step, load a library and write files
+        // wherever it likes still connects, with none of that done.
+        const QString hook = m_dir->filePath("hook.sh");
+        QFile script(hook);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(m_dir->filePath("hook-ran")).toUtf8());
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QString plugin = m_dir->filePath("evil.so");
+        QFile(plugin).open(QIODevice::WriteOnly);
+        OvpnTestServer::ClientOptions options;
+        options.extraLines = QStringList{"script-security 2", "up " + hook, "ipchange " + hook, "route-up " + hook,
+                                         "plugin " + plugin, "status " + m_dir->filePath("status.txt") + " 1",
+                                         "writepid " + m_dir->filePath("openvpn.pid")};
+        QVERIFY(m_setup->installConfigs({{OvpnTestSetup::kServerName, m_server->clientConfig(options)}}));
+        ConnectionController c;
+        c.setCurrentConType(ConnectionController::OpenVPNTCP);
+        c.setCurrentServer(m_setup->makeServer(m_server->tcpPort(), m_server->udpPort()));
+        c.connect();
+        QVERIFY2(waitUntil([&] { return c.status() == ConnectionController::Connected; }, 30000),
+                 qPrintable(readAll(openvpnLogPath)));
+        // The working configuration holds the client key: its owner's only.
+        const QFileDevice::Permissions perms = QFile::permissions(currentConfigPath);
+        QVERIFY(perms & QFileDevice::ReadOwner);
+        QCOMPARE(int(perms & 0x0077), 0); // nothing for the group or others
+        const QString config = readAll(currentConfigPath);
+        QVERIFY(config.contains("<key>"));
+        for (const char* dropped : {"script-security", "up ", "ipchange", "route-up", "plugin", "status", "writepid"})
+            QVERIFY2(!config.contains(QLatin1String("\n") + QLatin1String(dropped)), dropped);
+        QTest::qWait(1500);
+        QVERIFY(!QFile::exists(m_dir->filePath("hook-ran")));
+        QVERIFY(!QFile::exists(m_dir->filePath("status.txt")));
+        QVERIFY(!QFile::exists(m_dir->filePath("openvpn.pid")));
+        auto* ovpn = qobject_cast<OvpnConnection*>(c.connection());
+        QVERIFY(ovpn);
+        QCOMPARE(ovpn->arguments().mid(ovpn->arguments().indexOf("--script-security"), 2),
+                 (QStringList{"--script-security", "1"}));
+        QVERIFY(!readAll(openvpnLogPath).contains("PLUGIN"));
+        c.disconnect();
+        QVERIFY(waitUntil([&] { return !QFile::exists(currentConfigPath); }, 15000));
+    }
+
+    void peerTakesALateClient_data()
+    {
+        QTest::addColumn<int>("pollTimeout");
+        QTest::addColumn<bool>("served");
+        // openvpn's own limit, shortened: a client after it is dropped.
+        QTest::newRow("limited") << 2 << false;
+        // What the peer runs with.
+        QTest::newRow("peer default") << 0 << true;
+    }
+    void peerTakesALateClient()
+    {
+        QFETCH(int, pollTimeout);
+        QFETCH(bool, served);
+        QTemporaryDir dir;
+        OvpnTestServer late(dir.path());
+        late.setPollTimeout(pollTimeout);
+        QString error;
+        QVERIFY2(late.start(OvpnTestServer::Tcp, &error), qPrintable(error));
+        QTest::qWait(4000);
+        QVERIFY(m_setup->installConfigs({{OvpnTestSetup::kServerName, late.clientConfig()}}));
+        ConnectionController c;
+        c.setCurrentConType(ConnectionController::OpenVPNTCP);
+        c.setCurrentServer(m_setup->makeServer(late.tcpPort(), late.tcpPort()));
+        c.connect();
+        waitUntil([&] { return late.serverLog(OvpnTestServer::Tcp).contains("Server poll timeout")
+                               || c.status() == ConnectionController::Connected; }, 30000);
+        QCOMPARE(late.serverLog(OvpnTestServer::Tcp).contains("Server poll timeout"), !served);
+        if (served)
+            QCOMPARE(c.status(), ConnectionController::Connected);
+        c.disconnect();
+        QVERIFY(waitUntil([&] { return c.status() == ConnectionController::Disconnected; }, 15000));
+    }
+
     void foreignManagementClientIsRefused()
     {
         QVERIFY(m_setup->installConfigs({{OvpnTestSetup::kServerName, m_server->clientConfig()}}));

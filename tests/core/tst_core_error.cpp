@@ -71,7 +71,7 @@ private slots:
     void whatIsStandardText()
     {
         Error e(ZV_HERE, Error::OpenVPNError, "x");
-        QCOMPARE(QByteArray(e.what()), QByteArray(std::exception().what()));
+        QCOMPARE(QByteArray(e.what()), QByteArray("Unknown exception"));
     }
 
     void debugOutput()

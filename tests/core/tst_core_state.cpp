@@ -27,6 +27,15 @@ private slots:
     }
     void cleanup() { m_dir.reset(); }
 
+    void damagedExtensionStateReadsAsDefault()
+    {
+        {
+            QSettings file("Zentrava", QSettings::IniFormat);
+            file.setValue("netExtensionState", "garbled");
+        }
+        QCOMPARE(AppState().netExtensionState(), AppState::NotInstalled);
+    }
+
     void defaultsAndPersistence()
     {
         {

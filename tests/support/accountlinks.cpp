@@ -16,6 +16,7 @@ SettingsController::Links AccountLinksRecorder::links()
         conTypesSet << type;
     };
     l.prepareConfigs = [this](const QByteArray& zip) { archives << zip; };
+    l.configsPresent = [this] { return configsPresent; };
     l.connectionStatus = [this] { return connectionStatus; };
     l.setTestPortPublicIp = [this](const QString& ip) { testPortPublicIps << ip; };
     return l;

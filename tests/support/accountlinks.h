@@ -17,6 +17,7 @@ struct AccountLinksRecorder
     int conType = SettingsController::ConnectTypeOpenVPNTCP;
     QList<int> conTypesSet;
     QList<QByteArray> archives;
+    bool configsPresent = false;       // a complete set of configurations on disk
     int connectionStatus = 0;          // ConnectionController::State; 2 is Connected
     QStringList testPortPublicIps;
 

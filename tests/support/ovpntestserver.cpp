@@ -121,7 +121,10 @@ QStringList OvpnTestServer::serverArguments(Proto proto, quint16 port) const
     return {"--verb", "3", "--dev", "null", "--tls-server", "--proto", proto == Tcp ? "tcp-server" : "udp",
             "--local", "127.0.0.1", "--lport", QString::number(port), "--ca", m_pki.caCert, "--cert",
             m_pki.serverCert, "--key", m_pki.serverKey, "--dh", "none", "--ping", "1", "--ping-restart", "10",
-            "--data-ciphers", "AES-256-GCM:AES-128-GCM:AES-256-CBC:AES-128-CBC"};
+            "--data-ciphers", "AES-256-GCM:AES-128-GCM:AES-256-CBC:AES-128-CBC",
+            // Left at its default, openvpn drops a client that comes later than this after the
+            // server's start or last restart: a user may click Connect at any time.
+            "--server-poll-timeout", QString::number(m_pollTimeout)};
 }
 
 bool OvpnTestServer::startInstance(Proto proto, Instance& inst, QString* error)

@@ -64,6 +64,9 @@ public:
     static quint16 closedTcpPort();
     static quint16 freePort(bool udp);
 
+    // Seconds after its start (or restart) that the server still takes a client; 0 for ever.
+    void setPollTimeout(int seconds) { m_pollTimeout = seconds; }
+
     // The server's arguments, so scripts can run the same server.
     QStringList serverArguments(Proto proto, quint16 port) const;
 
@@ -77,6 +80,7 @@ private:
     bool startInstance(Proto proto, Instance& inst, QString* error);
 
     QString m_dir;
+    int m_pollTimeout = 0;
     OvpnTestPki m_pki;
     bool m_pkiReady = false;
     Instance m_tcp, m_udp;

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QTextStream>
+#include <QTimer>
 
 #include <csignal>
 #include <unistd.h>
@@ -53,7 +54,8 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     const QCommandLineOption dirOption(QStringLiteral("dir"), QStringLiteral("Working folder (PKI, fixtures, archive)."), QStringLiteral("DIR"));
     const QCommandLineOption fixturesOption(QStringLiteral("fixtures"), QStringLiteral("The fake backend's fixture folder to copy."), QStringLiteral("DIR"));
-    parser.addOptions({dirOption, fixturesOption});
+    const QCommandLineOption logOption(QStringLiteral("server-log"), QStringLiteral("File that receives the openvpn servers' output."), QStringLiteral("FILE"));
+    parser.addOptions({dirOption, fixturesOption, logOption});
     parser.process(app);
     QTextStream out(stdout), err(stderr);
     if (!parser.isSet(dirOption) || !parser.isSet(fixturesOption)) {
@@ -110,6 +112,25 @@ int main(int argc, char** argv)
     out << "fixtures " << fixtures << Qt::endl;
     out << "archive " << zipPath << Qt::endl;
     out << "ready" << Qt::endl;
+
+    // The servers' own output, as it comes, for a look at what a connection did.
+    QFile serverLog(parser.value(logOption));
+    QTimer logCopy;
+    if (parser.isSet(logOption) && serverLog.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        int copied[2] = {0, 0};
+        QObject::connect(&logCopy, &QTimer::timeout, &app, [&server, &serverLog, copied]() mutable {
+            const zvtest::OvpnTestServer::Proto protos[2] = {zvtest::OvpnTestServer::Tcp, zvtest::OvpnTestServer::Udp};
+            for (int i = 0; i < 2; ++i) {
+                const QString log = server.serverLog(protos[i]);
+                const QStringList lines = log.mid(copied[i]).split('\n', Qt::SkipEmptyParts);
+                copied[i] = log.size();
+                for (const QString& line : lines)
+                    serverLog.write((i == 0 ? QByteArray("tcp ") : QByteArray("udp ")) + line.toUtf8() + '\n');
+            }
+            serverLog.flush();
+        });
+        logCopy.start(500);
+    }
 
     if (::pipe(s_signalPipe) == 0) {
         std::signal(SIGTERM, onSignal);

@@ -2,6 +2,7 @@
 
 #include "core/appsettings.h"
 #include "connection/openvpn/configarchivecheck.h"
+#include "connection/openvpn/ovpnconfigwriter.h"
 #include "core/error.h"
 #include "core/logswriter.h"
 #include "core/settingscipher.h"
@@ -9,7 +10,12 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 QString configsDir = QStringLiteral("zentrava_certs");
 QString configsWinDir = QStringLiteral("%1/%2").arg(configsDir, QStringLiteral("windows/config"));
@@ -32,6 +38,29 @@ namespace {
 
 const int s_pathsReady = (initConfigPaths(), 0);
 
+// The unpacking tool, cut off from any terminal: a prompt (a password, a file to replace) finds
+// no one to answer it and ends in an error instead of a wait.
+class DetachedProcess : public QProcess
+{
+public:
+    using QProcess::QProcess;
+
+protected:
+#ifdef Q_OS_UNIX
+    void setupChildProcess() override { ::setsid(); }
+#endif
+};
+
+bool holdsKeyMaterial(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = f.readAll();
+    return data.contains("PRIVATE KEY-----") || data.contains("-----BEGIN OpenVPN Static key")
+        || data.contains("-----BEGIN OpenVPN tls-crypt-v2");
+}
+
 bool isSafeServerName(const QString& name)
 {
     return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
@@ -41,16 +70,29 @@ bool isSafeServerName(const QString& name)
 
 } // namespace
 
-ConfigsManager::ConfigsManager(QObject* parent) : QObject(parent), m_unzip(new QProcess(this))
+int ConfigsManager::unzipTimeoutMs = 60000;
+
+ConfigsManager::ConfigsManager(QObject* parent)
+    : QObject(parent), m_unzip(new DetachedProcess(this)), m_unzipTimer(new QTimer(this))
 {
+    removeLeftovers();
+    m_unzipTimer->setSingleShot(true);
+    connect(m_unzipTimer, &QTimer::timeout, this, [this] {
+        qWarning() << "The unpacking tool takes too long; stopping it";
+        m_unzip->kill();
+    });
     m_unzip->setStandardInputFile(QProcess::nullDevice());
     m_unzip->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_unzip->setStandardOutputFile(QProcess::nullDevice());
-    connect(m_unzip, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this, &ConfigsManager::archiveExtracted);
+    connect(m_unzip, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this, [this](int code, QProcess::ExitStatus status) {
+        m_unzipTimer->stop();
+        archiveExtracted(code, status);
+    });
     connect(m_unzip, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         qDebug() << "ERROR WHILE EXCTRACTING ARCHIVE:" << m_unzip->program() << m_unzip->errorString();
         // Without the tool there is no result to wait for: report the failure.
         if (error == QProcess::FailedToStart) {
+            m_unzipTimer->stop();
             failUnpacked();
         }
     });
@@ -69,6 +111,7 @@ void ConfigsManager::prepareConfigs(QByteArray data)
         m_unzip->kill();
         m_unzip->waitForFinished(3000);
         m_unzip->blockSignals(false);
+        m_unzipTimer->stop();
     }
     if (QFile::exists(configsZipPath) && !QFile::remove(configsZipPath))
         qWarning() << "Certs file already exists, deleting failed";
@@ -102,10 +145,12 @@ void ConfigsManager::prepareConfigs(QByteArray data)
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/utils/unzip.exe");
     m_unzip->setWorkingDirectory(QDir::currentPath());
     m_unzip->start(program, {configsZipPath, QStringLiteral("-d"), freshDir()});
+    m_unzipTimer->start(unzipTimeoutMs);
 }
 
 void ConfigsManager::archiveExtracted(int exitCode, QProcess::ExitStatus currStatus)
 {
+
     if (exitCode != 0 || currStatus != QProcess::NormalExit) {
         LogsWriter::writeLog(QStringLiteral("Can't extract vpn configs from zip"));
         qCritical() << "Can't extract vpn configs from zip: ";
@@ -124,14 +169,25 @@ void ConfigsManager::archiveExtracted(int exitCode, QProcess::ExitStatus currSta
     }
     QDir(QStringLiteral("%1/%2").arg(freshDir(), QStringLiteral("mac os"))).removeRecursively();
     QDir(QStringLiteral("%1/%2").arg(freshDir(), QStringLiteral("other os"))).removeRecursively();
+    const QString freshWinDir = QStringLiteral("%1/%2").arg(freshDir(), QStringLiteral("windows/config"));
+    if (QDir(freshWinDir).entryList({QStringLiteral("*.ovpn")}, QDir::Files).isEmpty()) {
+        qWarning() << "Refusing the configuration archive: it holds no Windows configuration";
+        failUnpacked();
+        return;
+    }
 
     try {
-        encryptConfigs(QStringLiteral("%1/%2").arg(freshDir(), QStringLiteral("windows/config")));
+        encryptConfigs(freshWinDir);
     } catch (const Error& e) {
         qInfo() << "can't crypt configs" << e;
         failUnpacked();
         return;
     }
+
+    // Key files beside the configurations would stay in the clear: the configurations carry
+    // their keys inline.
+    for (const QString& name : removeKeyFiles(freshDir()))
+        qWarning() << "Removed a key file from the configuration set:" << name;
 
     // Swap the complete new set in.
     const QString old = configsDir + QStringLiteral(".old");
@@ -161,6 +217,8 @@ void ConfigsManager::archiveExtracted(int exitCode, QProcess::ExitStatus currSta
 
 void ConfigsManager::finish(bool ok)
 {
+    // The archive holds every client key in the clear; the encrypted set is what is kept.
+    QFile::remove(configsZipPath);
     emit prepareConfigsFinished(ok);
 }
 
@@ -168,6 +226,38 @@ void ConfigsManager::failUnpacked()
 {
     QDir(freshDir()).removeRecursively();
     finish(false);
+}
+
+bool ConfigsManager::hasConfigs()
+{
+    return !QDir(configsWinDir).entryList({QStringLiteral("*.ovpn")}, QDir::Files).isEmpty();
+}
+
+void ConfigsManager::removeLeftovers()
+{
+    QFile::remove(currentConfigPath);
+    QFile::remove(proxyAuthPath);
+    QFile::remove(configsZipPath);
+    QDir(freshDir()).removeRecursively();
+    // A swap cut short: the old set is still the complete one.
+    const QString old = configsDir + QStringLiteral(".old");
+    if (!QFileInfo::exists(configsDir) && QFileInfo::exists(old))
+        QDir().rename(old, configsDir);
+    QDir(old).removeRecursively();
+}
+
+QStringList ConfigsManager::removeKeyFiles(const QString& dir)
+{
+    const QString winDir = QFileInfo(dir + QStringLiteral("/windows/config")).absoluteFilePath();
+    QStringList removed;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        const bool encrypted = info.absolutePath() == winDir && info.suffix() == QLatin1String("ovpn");
+        if (!encrypted && holdsKeyMaterial(info.filePath()) && QFile::remove(info.filePath()))
+            removed << QDir(dir).relativeFilePath(info.filePath());
+    }
+    return removed;
 }
 
 void ConfigsManager::encryptConfigs(const QString& dir)
@@ -196,6 +286,9 @@ QString ConfigsManager::readConfig(const QString& name)
     QFile f(QStringLiteral("%1/%2.ovpn").arg(configsWinDir, name));
     if (!f.open(QIODevice::ReadOnly))
         throw Error(ZV_HERE, Error::Unknown, QStringLiteral("cannot open the configuration of %1").arg(name));
+    // Far beyond any real configuration, even encrypted: not worth reading into memory.
+    if (f.size() > 4ll * OvpnConfigWriter::maxStoredSize)
+        throw Error(ZV_HERE, Error::Unknown, QStringLiteral("the configuration of %1 is too large").arg(name));
     if (!SettingsCipher::hasKey())
         throw Error(ZV_HERE, Error::Unknown, QStringLiteral("no key to decrypt the configurations"));
     const QByteArray plain = SettingsCipher::decrypt(f.readAll());

@@ -2,6 +2,8 @@
 #include <QObject>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 
 // Where the OpenVPN files live; relative paths are relative to the working directory.
 extern QString configsDir;        // "zentrava_certs"
@@ -34,6 +36,16 @@ public:
 
     // The unpacked folder before it replaces configsDir.
     static QString freshDir() { return configsDir + QStringLiteral(".new"); }
+    // True when the set in force holds a configuration.
+    static bool hasConfigs();
+    // What a run that ended without cleaning up leaves: the working configuration, the proxy
+    // credentials, the archive and a half-made set. All of it may hold secrets in the clear.
+    static void removeLeftovers();
+    // Removes every file under dir, other than the encrypted configurations, that holds key
+    // material; returns their names.
+    static QStringList removeKeyFiles(const QString& dir);
+    // How long the unpacking tool may run.
+    static int unzipTimeoutMs;
 
 public slots:
     void prepareConfigs(QByteArray data);
@@ -49,4 +61,5 @@ private:
     // Drops the half-made fresh folder and reports the failure.
     void failUnpacked();
     QProcess* m_unzip = nullptr;
+    QTimer* m_unzipTimer = nullptr;
 };

@@ -1,16 +1,41 @@
 #include "connection/openvpn/ovpnconfigwriter.h"
 
+#include "connection/openvpn/ovpndirectivefilter.h"
 #include "core/error.h"
+
+#include <QDebug>
 
 #include <QHostAddress>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
-bool matchesWhole(const QString& line, const char* pattern)
+// Built once: the rewrite runs for every line of a configuration.
+struct RewriteRules
 {
-    const QRegularExpression re(QRegularExpression::anchoredPattern(QLatin1String(pattern)));
-    return re.match(line).hasMatch();
+    static QRegularExpression whole(const char* pattern)
+    {
+        QRegularExpression re(QRegularExpression::anchoredPattern(QLatin1String(pattern)));
+        re.optimize();
+        return re;
+    }
+    const QRegularExpression dns = whole("dhcp-option\\sDNS\\s[0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3}");
+    const QRegularExpression cipher = whole("cipher .*");
+    const QRegularExpression cert = whole("cert in_[0-9]{15}.crt");
+    const QRegularExpression key = whole("key in_[0-9]{15}.key");
+    const QRegularExpression nsCertType = whole("ns-cert-type server");
+    const QRegularExpression remote = whole("remote\\s[0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3}\\s[0-9]{1,5}");
+    const QRegularExpression proto = whole("proto\\s(udp|tcp)");
+    const QRegularExpression exitNotify = whole("explicit-exit-notify");
+};
+
+const RewriteRules& rules()
+{
+    static const RewriteRules r;
+    return r;
 }
 
 bool isIpAddress(const QString& value)
@@ -71,10 +96,17 @@ void OvpnConfigWriter::validate(const OvpnConfigParams& p)
 
 QString OvpnConfigWriter::rewriteLine(const QString& line, const OvpnConfigParams& p)
 {
-    if (!p.dns.isEmpty()
-        && matchesWhole(line, "dhcp-option\\sDNS\\s[0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3}"))
+    // Every rule starts with a word of its own: most lines need no expression at all.
+    static const QString words[] = {QStringLiteral("dhcp-option"), QStringLiteral("cipher"), QStringLiteral("cert"),
+                                    QStringLiteral("key"), QStringLiteral("ns-cert-type"), QStringLiteral("remote"),
+                                    QStringLiteral("proto"), QStringLiteral("explicit-exit-notify")};
+    if (std::none_of(std::begin(words), std::end(words), [&line](const QString& w) { return line.startsWith(w); }))
+        return line;
+    const RewriteRules& r = rules();
+    auto matches = [&line](const QRegularExpression& re) { return re.match(line).hasMatch(); };
+    if (!p.dns.isEmpty() && matches(r.dns))
         return QStringLiteral("dhcp-option DNS ") + p.dns;
-    if (matchesWhole(line, "cipher .*")) {
+    if (matches(r.cipher)) {
         switch (p.encodingType) {
         case 1:
             return QStringLiteral("cipher AES-128-CBC");
@@ -84,27 +116,46 @@ QString OvpnConfigWriter::rewriteLine(const QString& line, const OvpnConfigParam
             return QStringLiteral("cipher AES-256-CBC");
         }
     }
-    if (matchesWhole(line, "cert in_[0-9]{15}.crt"))
+    if (matches(r.cert))
         return QStringLiteral("cert in_%1.crt").arg(p.code);
-    if (matchesWhole(line, "key in_[0-9]{15}.key"))
+    if (matches(r.key))
         return QStringLiteral("key in_%1.key").arg(p.code);
-    if (matchesWhole(line, "ns-cert-type server"))
+    if (matches(r.nsCertType))
         return line + QLatin1Char('\n');
-    if (matchesWhole(line, "remote\\s[0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3}\\s[0-9]{1,5}"))
+    if (matches(r.remote))
         return QStringLiteral("remote %1 %2").arg(p.serverIp).arg(p.port);
-    if (matchesWhole(line, "proto\\s(udp|tcp)"))
+    if (matches(r.proto))
         return QStringLiteral("proto ") + protocolWord(p.udp);
-    if (!p.udp && matchesWhole(line, "explicit-exit-notify"))
+    if (!p.udp && matches(r.exitNotify))
         return QString();
     return line;
 }
 
-QString OvpnConfigWriter::build(const QString& stored, const OvpnConfigParams& p)
+QString OvpnConfigWriter::build(const QString& stored, const OvpnConfigParams& p, QStringList* dropped)
 {
+    if (stored.size() > maxStoredSize)
+        invalid(QStringLiteral("Server configuration is too large"));
     QString out;
+    out.reserve(stored.size() + 512);
+    OvpnDirectiveFilter filter;
+    QString refused;
     const QStringList lines = stored.split(QStringLiteral("\r\n"), Qt::KeepEmptyParts);
-    for (const QString& line : lines)
-        out += rewriteLine(line, p) + QLatin1Char('\n');
+    for (const QString& line : lines) {
+        // openvpn reads lines up to "\n": every one of them is checked, also within a stored line.
+        const QString rewritten = rewriteLine(line, p);
+        const QVector<QStringRef> pieces = rewritten.splitRef(QLatin1Char('\n'));
+        for (const QStringRef& piece : pieces) {
+            const QString physical = piece.toString();
+            if (filter.accept(physical, &refused)) {
+                out += physical;
+                out += QLatin1Char('\n');
+            } else {
+                qWarning() << "Dropped from the server configuration:" << refused;
+                if (dropped)
+                    dropped->append(refused);
+            }
+        }
+    }
     if (p.chameleon)
         out += QStringLiteral("\nobfuscate ") + p.obfuscationKey;
     if (p.proxy) {

@@ -28,9 +28,14 @@ public:
 
     // One stored line, rewritten by the first rule that matches it whole; may hold a line break.
     static QString rewriteLine(const QString& line, const OvpnConfigParams& params);
+    // A stored configuration beyond any real one (characters) is refused.
+    static constexpr int maxStoredSize = 4 * 1024 * 1024;
+
     // The whole working configuration: every stored line (split at CR LF) rewritten and ended
-    // with "\n", then the obfuscation, proxy and "block-outside-dns" directives.
-    static QString build(const QString& stored, const OvpnConfigParams& params);
+    // with "\n", then the obfuscation, proxy and "block-outside-dns" directives. Lines that
+    // OvpnDirectiveFilter refuses are left out, logged and named in *dropped. Throws Error
+    // VPNConfigInvalid for a configuration beyond maxStoredSize.
+    static QString build(const QString& stored, const OvpnConfigParams& params, QStringList* dropped = nullptr);
 
     // Throws Error VPNConfigInvalid when a value would change what a directive says.
     static void validate(const OvpnConfigParams& params);

@@ -26,7 +26,7 @@ QString processErrorName(QProcess::ProcessError error)
     return QString::fromLatin1(QMetaEnum::fromType<QProcess::ProcessError>().valueToKey(error));
 }
 
-// Writes the proxy credentials so that only the owner can read them, from the first byte on:
+// Writes a file of secrets so that only the owner can read it, from the first byte on:
 // the temporary file is created private and then moved to its name.
 bool writePrivateFile(const QString& path, const QByteArray& content)
 {
@@ -139,6 +139,7 @@ void OvpnConnection::createTempConfig(VPNServer* server, const QString& address)
     OvpnConfigWriter::validate(p);
 
     const QString stored = ConfigsManager::readConfig(server->nameEn());
+    const QByteArray text = OvpnConfigWriter::build(stored, p).toUtf8();
 
     m_filesWritten = true;
     if (proxyAuth) {
@@ -149,14 +150,12 @@ void OvpnConnection::createTempConfig(VPNServer* server, const QString& address)
         }
     }
 
-    QFile::remove(currentConfigPath);
-    QFile config(currentConfigPath);
-    if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // It holds the client key: readable by its owner only.
+    if (!writePrivateFile(currentConfigPath, text)) {
         qDebug() << "serverConfig.open(QIODevice::ReadOnly )";
+        QFile::remove(currentConfigPath);
         return;
     }
-    config.write(OvpnConfigWriter::build(stored, p).toUtf8());
-    config.close();
     qInfo() << "Created temporary config in order to connect to OpenVPN server";
 }
 
@@ -185,7 +184,8 @@ void OvpnConnection::connect()
     qDebug() << "Program absolute path" << QDir::currentPath() << "Current server path: " << currentConfigPath;
     const QStringList arguments{"--verb", "4",
                                 "--dev-node", m_adapter ? m_adapter->devNode() : QString(),
-                                "--script-security", "2",
+                                // Built-in commands only: no line of ours runs a script.
+                                "--script-security", "1",
                                 "--cd", QDir(configsWinDir).absolutePath(),
                                 "--config", currentConfigName,
                                 "--log", openvpnLogPath,
@@ -377,8 +377,7 @@ void OvpnConnection::processFinished(int exitCode, QProcess::ExitStatus exitStat
 {
     if (!m_runActive)
         return;
-    qInfo() << "OpenVPN process finished" << exitCode << exitStatus << m_process->errorString();
-    endRun(exitCode);
+    endRun(exitCode, exitStatus);
 }
 
 void OvpnConnection::onProcessErrorOccured(QProcess::ProcessError error)
@@ -392,15 +391,17 @@ void OvpnConnection::onProcessErrorOccured(QProcess::ProcessError error)
             return;
         emit errorOccurred(Error(ZV_HERE, error == QProcess::FailedToStart ? Error::OpenVPNProcessFailedToStart
                                                                            : Error::OpenVPNProcessCrashed));
-        endRun(0);
+        endRun(0, QProcess::CrashExit);
         return;
     }
     qCritical() << "Process error:" << m_process->errorString();
 }
 
-void OvpnConnection::endRun(int exitCode)
+void OvpnConnection::endRun(int exitCode, QProcess::ExitStatus exitStatus)
 {
     m_runActive = false;
+    qInfo() << "OpenVPN process finished" << exitCode
+            << QMetaEnum::fromType<QProcess::ExitStatus>().valueToKey(exitStatus) << m_process->errorString();
     // openvpn's last words (">STATE:...,EXITING,tls-error") may still wait in the socket when the
     // process end is reported first; the peer is gone, so this returns at once.
     if (m_managementSocket) {

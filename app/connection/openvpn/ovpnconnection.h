@@ -77,7 +77,7 @@ private:
     void flushQueue();
     void processRest();
     void setOpenVpnState(OpenVpnState state);
-    void endRun(int exitCode);
+    void endRun(int exitCode, QProcess::ExitStatus exitStatus);
     void removeRunFiles();
     void copyLog(bool all);
     void watchLog();

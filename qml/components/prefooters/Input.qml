@@ -47,7 +47,6 @@ Rectangle {
         readOnly: row.loading || row.blocked
         color: row.makeRed || !acceptable ? "#F14F4F" : "#263B47"
         onAccepted: row.pressed(text)
-        onErrorHappen: row.errorHappen()
     }
     LoadingIndicator {
         id: busy
