@@ -8,6 +8,8 @@
 #include "uitest.h"
 #include "windowmanager.h"
 
+#include "winapi/sim/control.h"
+
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -54,6 +56,21 @@ private slots:
         show->trigger();
         QTRY_VERIFY(w->isVisible());
         QCOMPARE(show->text(), QString("Hide"));
+    }
+
+    // On a 150 % monitor the window and everything laid out in it are half as large again.
+    void scaledAt150Percent()
+    {
+        winapi::sim::setMonitorDpi(0, 144);
+        QQmlApplicationEngine engine;
+        QQuickWindow* w = loadMainWindow(engine, m_fx);
+        QVERIFY(w);
+        QTRY_COMPARE(w->size(), QSize(437, 714));
+        QTRY_VERIFY(findItem(w, "main_Onboarding"));
+        QVERIFY(settle(w));
+        savePage(w, "shell-onboarding-150");
+        winapi::sim::setMonitorDpi(0, 96);
+        QTRY_COMPARE(w->size(), QSize(291, 476));
     }
 
     // The big-button command presses the button of the page on top only.
