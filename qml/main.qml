@@ -169,6 +169,8 @@ DecoratedWindow {
         Notifier.padding = Qt.binding(function() { return Constants.padding })
         AppCore.init()
         open()
+        if (AppCore.firewallError)
+            createErrowWindow("mainErrorWindowFirewall.qml")
         if (AppCore.settingsContr.currentCode.status === CodeInfo.Expired)
             expiredDialog.open()
     }

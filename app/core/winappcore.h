@@ -1,13 +1,23 @@
 #pragma once
 #include "core/appcore.h"
+#include "core/error.h"
+#include "win/messagewnd.h"
 
+#include <QString>
+#include <QUuid>
 #include <QtGlobal>
 
-// The Windows application object: applies the firewall parameters as WFP filters and finds the
-// TAP adapter. Until that layer exists it is the portable AppCore.
-class WinAppCore : public AppCore
+class FirewallEngine;
+class FirewallTransaction;
+
+// The Windows application object: applies the firewall parameters as WFP filters, finds the TAP
+// adapter, follows suspend and resume through a hidden window, and removes every WFP object of the
+// program when it goes.
+class WinAppCore : public AppCore, public MessageWnd
 {
     Q_OBJECT
+    // Why the firewall could not be set up; empty while it works.
+    Q_PROPERTY(QString firewallError READ firewallError CONSTANT)
 public:
     explicit WinAppCore(QObject* parent = nullptr);
     ~WinAppCore() override;
@@ -25,6 +35,41 @@ public:
     static constexpr quint64 tapGraceUnits = 600000000ull; // 100-ns units
     // ----------------------------------------------------------------------------------------
 
+    void applyFirewall(const FirewallParams& params) override;
+    winapi::LRESULT windowProc(winapi::UINT message, winapi::WPARAM wParam, winapi::LPARAM lParam) override;
+
+    // Null when the firewall could not be set up.
+    FirewallEngine* engine() const { return m_engine; }
+    QString firewallError() const { return m_firewallError; }
+
+    // One named key slot per kill-switch filter; the null key marks a filter that is not present.
+    struct KillSwitchSlots
+    {
+        QUuid blockAll[2];
+        QUuid permitAdapter[2];
+        QUuid permitDHCP[2];
+        QUuid permitLAN[10];
+        QUuid permitZTV[2];
+        QUuid permitLocalhost[2];
+    };
+    const KillSwitchSlots& killSwitchSlots() const { return m_fw.killSwitch; }
+
 private:
+    struct FirewallState
+    {
+        KillSwitchSlots killSwitch;
+        // The split-tunnel objects the destructor deletes first (built with split tunnelling).
+        QUuid ipInbound, splitCalloutIpInbound, ipOutbound, splitCalloutIpOutbound;
+        quint64 lastAdapterLuid = 0;
+        QString lastLanAddress6; // the address the IPv6 /64 LAN permit was made for
+        bool earlierRunCleanupPending = false;
+    };
+
+    void setUpFirewall();
+    void applyKillSwitchRules(const FirewallParams& params);
+
     quint64 m_tapGraceDeadline = 0;
+    FirewallEngine* m_engine = nullptr;
+    FirewallState m_fw;
+    QString m_firewallError;
 };

@@ -6,6 +6,8 @@
 #include "core/logswriter.h"
 #include "uicontrollers.h"
 #include "uitest.h"
+#include "core/winappcore.h"
+#include "winapi/sim/control.h"
 
 #include <QColor>
 #include <QDir>
@@ -200,6 +202,24 @@ private slots:
         QVERIFY(clickItem(button));
         QTest::qWait(100);
         QCOMPARE(core->connectContr()->status(), ConnectionController::Disconnected);
+        QVERIFY(clickItem(findItem(error, "errorYes")));
+        QTRY_VERIFY(!error->isVisible());
+    }
+
+    // A firewall that cannot be set up says so in an error window, with the failed call and its status.
+    void firewallFailureWindow()
+    {
+        winapi::sim::failCall(QStringLiteral("FwpmEngineOpen0"), winapi::ERROR_ACCESS_DENIED);
+        WinAppCore* core = m_fx.core();
+        QVERIFY(!core->engine());
+        QQmlApplicationEngine engine;
+        QQuickWindow* w = loadMainWindow(engine, m_fx);
+        QVERIFY(w);
+        QTRY_COMPARE(visibleErrorWindows().size(), 1);
+        QWindow* error = visibleErrorWindows().first();
+        const QString text = textOf(error, "errorText");
+        QVERIFY2(text.contains("kill switch and leak protection are not in force"), qPrintable(text));
+        QVERIFY2(text.contains("FwpmEngineOpen0 failed with 5"), qPrintable(text));
         QVERIFY(clickItem(findItem(error, "errorYes")));
         QTRY_VERIFY(!error->isVisible());
     }

@@ -3,6 +3,7 @@
 #include "winapi/kernel.h"
 #include "winapi/window.h"
 #include "winapi/sim/iphlp_control.h"
+#include "winapi/sim/wfp_control.h"
 #include "winapi/sim/wlan_control.h"
 
 #include <QList>

@@ -1,0 +1,68 @@
+#include "firewall/firewallappid.h"
+
+#include "core/error.h"
+
+#include <cstring>
+
+FirewallAppId::~FirewallAppId() { release(); }
+
+void FirewallAppId::release()
+{
+    if (m_blob)
+        winapi::FwpmFreeMemory0(reinterpret_cast<void**>(&m_blob));
+    m_blob = nullptr;
+}
+
+void FirewallAppId::getAppId(ShellLinkReader* linkReader, const QString& path, QString* resolvedPath)
+{
+    if (resolvedPath)
+        resolvedPath->clear();
+    release();
+    if (path.endsWith(QLatin1String(".lnk"), Qt::CaseInsensitive)) {
+        // Shortcut targets are read once the shell-link reader exists; until then a shortcut has no id.
+        Q_UNUSED(linkReader);
+        qWarning() << "Can't find link target for" << path;
+        return;
+    }
+    const winapi::Status status = winapi::FwpmGetAppIdFromFileName0(path, &m_blob);
+    if (status != winapi::ERROR_SUCCESS) {
+        m_blob = nullptr;
+        qWarning() << "Can't get app ID for" << path << "-" << SystemError(ZV_HERE, int(status));
+        return;
+    }
+    qInfo() << "Got app ID for" << path;
+    if (resolvedPath)
+        *resolvedPath = path;
+}
+
+QByteArray FirewallAppId::toByteArray() const
+{
+    if (!m_blob)
+        return QByteArray();
+    return QByteArray(reinterpret_cast<const char*>(m_blob->data), int(m_blob->size));
+}
+
+bool FirewallAppId::operator==(const QByteArray& bytes) const
+{
+    if (!m_blob)
+        return bytes.isEmpty();
+    return int(m_blob->size) == bytes.size() && std::memcmp(m_blob->data, bytes.constData(), m_blob->size) == 0;
+}
+
+bool appIdLess(const FirewallAppId& a, const FirewallAppId& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && !b.isNull();
+    const quint32 common = std::min(a.blob()->size, b.blob()->size);
+    const int c = std::memcmp(a.blob()->data, b.blob()->data, common); // memcmp compares unsigned bytes
+    if (c != 0)
+        return c < 0;
+    return a.blob()->size < b.blob()->size;
+}
+
+QDebug debugAppId(QDebug debug, const FirewallAppId& id)
+{
+    if (id.isNull())
+        return debug << "<null>";
+    return debug << QString::fromUtf16(reinterpret_cast<const char16_t*>(id.blob()->data), int(id.blob()->size / 2));
+}
