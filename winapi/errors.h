@@ -19,6 +19,7 @@ constexpr Status ERROR_INVALID_DATA = 13;
 constexpr Status ERROR_LOCK_VIOLATION = 33;
 constexpr Status ERROR_OUTOFMEMORY = 14;
 constexpr Status ERROR_NOT_SUPPORTED = 50;
+constexpr Status ERROR_BAD_NETPATH = 53;
 constexpr Status ERROR_INVALID_PARAMETER = 87;
 constexpr Status ERROR_BUFFER_OVERFLOW = 111;
 constexpr Status ERROR_MOD_NOT_FOUND = 126;

@@ -25,6 +25,15 @@ constexpr quint32 UNLEN = 256;
 // for the size only). 0 on failure (last error set).
 quint32 ExpandEnvironmentStrings(const QString& source, QString* destination, quint32 bufferChars = MAX_PATH);
 
+// The long form of an existing path (drive paths name the machine's disk; the text comes back as given
+// when it has no short components). Returns the length without terminator, or, when the result does not
+// fit bufferChars, the size needed including it (*longPath then untouched). 0 on failure: last error
+// ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, or ERROR_BAD_NETPATH for a path on another machine.
+quint32 GetLongPathName(const QString& shortPath, QString* longPath, quint32 bufferChars = MAX_PATH);
+
+// The system directory ("C:\Windows\system32"), with the same return convention as GetLongPathName.
+quint32 GetSystemDirectory(QString* path, quint32 bufferChars = MAX_PATH);
+
 // The name of the user the process runs as, without a domain part. bufferChars counts the terminator;
 // a name that does not fit fails with ERROR_INSUFFICIENT_BUFFER and leaves *name untouched.
 bool GetUserName(QString* name, quint32 bufferChars = UNLEN + 1);

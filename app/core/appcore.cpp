@@ -11,6 +11,7 @@
 #include "catalogue/vpnserver.h"
 #include "shell/systemtray.h"
 #include "shell/testtcpserver.h"
+#include "split/bypassvpnmanager.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -35,7 +36,8 @@ AppCore::AppCore(QObject* parent) : QObject(parent)
             &SettingsController::onPrepareConfigsFinished);
     // SystemManager is created here.
     m_testServer = new TestTcpServer(this);
-    // BypassVpnManager is created here.
+    // Last child: starts the scanner's worker thread, which lives until AppCore goes.
+    m_bypassVpnManager = new BypassVpnManager(this);
 
     LogsWriter::writeLog(
         QStringLiteral("Application version %1 started. Build number %2").arg(QStringLiteral(ZV_APP_VERSION),

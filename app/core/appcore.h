@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+class BypassVpnManager;
 class ConfigsManager;
 class NetworkAdapter;
 class NetworkConnection;
@@ -26,11 +27,12 @@ class AppCore : public QObject
 {
     Q_OBJECT
     // The controllers, fixed for the object's life; each keeps its own notify signal for QML.
-    // sysManager and bypassVpnManager join them with their classes.
+    // sysManager joins them with its class.
     Q_PROPERTY(ServersController* servContr READ servContr NOTIFY servContrChanged)
     Q_PROPERTY(ConnectionController* connectContr READ connectContr NOTIFY connectContrChanged)
     Q_PROPERTY(SettingsController* settingsContr READ settingsContr NOTIFY settingsContrChanged)
     Q_PROPERTY(TestTcpServer* testServer READ testServer NOTIFY testServerChanged)
+    Q_PROPERTY(BypassVpnManager* bypassVpnManager READ bypassVpnManager NOTIFY bypassVpnManagerChanged)
 public:
     explicit AppCore(QObject* parent = nullptr);
     ~AppCore() override;
@@ -44,6 +46,7 @@ public:
     ConnectionController* connectContr() const { return m_connectContr; }
     SettingsController* settingsContr() const { return m_settingsContr; }
     TestTcpServer* testServer() const { return m_testServer; }
+    BypassVpnManager* bypassVpnManager() const { return m_bypassVpnManager; }
 
     AppState& state() { return m_state; }
     AppData& data() { return m_data; }
@@ -80,6 +83,7 @@ signals:
     void connectContrChanged();
     void settingsContrChanged();
     void testServerChanged();
+    void bypassVpnManagerChanged();
 
 protected:
     // Records the network the VPN runs over, then re-applies the firewall and tells the connection.
@@ -119,6 +123,7 @@ private:
     SettingsController* m_settingsContr = nullptr;
     ConfigsManager* m_configsManager = nullptr; // the account's child
     TestTcpServer* m_testServer = nullptr;
+    BypassVpnManager* m_bypassVpnManager = nullptr;
     bool m_quitting = false;
 };
 

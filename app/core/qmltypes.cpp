@@ -21,6 +21,8 @@
 #include "shell/testtcpserver.h"
 #include "shell/windowmaxsize.h"
 #include "shell/windowscaler.h"
+#include "split/bypassvpnmanager.h"
+#include "split/winappiconprovider.h"
 
 #include <QApplication>
 
@@ -94,6 +96,7 @@ void registerQmlTypes()
     qRegisterMetaType<PingService*>("PingService*");
     qmlRegisterType<WindowMaxSize>(kModule, 1, 0, "WindowMaxSize");
     qRegisterMetaType<TestTcpServer*>("TestTcpServer*");
+    qRegisterMetaType<BypassVpnManager*>("BypassVpnManager*");
 }
 
 void registerQmlPageTypes()
@@ -104,4 +107,9 @@ void registerQmlPageTypes()
     registerQmlSingletonFile("qrc:/qml/Notifier.qml", kModule, "Notifier");
     registerQmlSingletonFile("qrc:/qml/FontHelper.qml", kModule, "FontHelper");
     registerQmlSingletonFile("qrc:/qml/Constants.qml", "Constants", "Constants");
+}
+
+void registerAppIconProvider(QQmlEngine* engine)
+{
+    engine->addImageProvider(QStringLiteral("appicon"), new WinAppIconProvider);
 }
