@@ -8,6 +8,7 @@
 #include "connection/openvpn/configsmanager.h"
 #include "network/originalnetwork.h"
 #include "catalogue/pingservice.h"
+#include "catalogue/speedtest.h"
 #include "catalogue/vpnserver.h"
 #include "shell/systemtray.h"
 #include "shell/testtcpserver.h"
@@ -279,7 +280,8 @@ void AppCore::onActionPerformed()
 void AppCore::stopBackgroundWork()
 {
     m_servContr->pingService()->stop();
-    // The speed test is stopped here.
+    // Paused, not stopped: the state saved on quit lets the user continue the test next time.
+    Speedtest::instance()->pause();
 }
 
 void AppCore::closeApp()

@@ -137,6 +137,9 @@ public:
 
 public slots:
     void applyDefaultSettings();
+    // Start at logon; the scheduled task behind it is not built yet, so the choice lives for the run.
+    bool autostart() const { return m_autostart; }
+    void setAutostart(bool autostart) { m_autostart = autostart; }
 
 signals:
     void killSwitchChanged();
@@ -149,6 +152,7 @@ signals:
 
 private:
     AppSettings();
+    bool m_autostart = false;
     QVariantMap bypassListVariant() const;
     static QString serviceSecret(const QString& key, const char* fallback, const char* what, QString* errorText);
 };

@@ -6,6 +6,7 @@
 #include "connection/connection.h"
 #include "catalogue/countrymodel.h"
 #include "catalogue/pingservice.h"
+#include "catalogue/speedtest.h"
 #include "connection/connectioncontroller.h"
 #include "account/ipinfo.h"
 #include "core/logswriter.h"
@@ -67,7 +68,9 @@ void registerQmlTypes()
         static RootProvider provider;
         return owned(&provider);
     });
-    // Speedtest is registered here with its class.
+    qmlRegisterSingletonType<Speedtest>(kModule, 1, 0, "Speedtest", [](QQmlEngine*, QJSEngine*) -> QObject* {
+        return owned(Speedtest::instance());
+    });
     qmlRegisterSingletonType<SystemTray>(kModule, 1, 0, "SystemTray", [](QQmlEngine*, QJSEngine*) -> QObject* {
         // The tray is a widget: only a widget application has one.
         return qobject_cast<QApplication*>(QCoreApplication::instance()) ? owned(SystemTray::instance()) : nullptr;
