@@ -11,9 +11,12 @@
 #include "catalogue/pingservice.h"
 #include "catalogue/speedtest.h"
 #include "catalogue/vpnserver.h"
+#include "shell/systemtray.h"
+#include "shell/testtcpserver.h"
 #include "split/bypassvpnmanager.h"
 #include "winapi/kernel.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -36,7 +39,7 @@ AppCore::AppCore(QObject* parent) : QObject(parent)
     connect(m_configsManager, &ConfigsManager::prepareConfigsFinished, m_settingsContr,
             &SettingsController::onPrepareConfigsFinished);
     m_sysManager = new SystemManager(this);
-    // TestTcpServer is created here.
+    m_testServer = new TestTcpServer(this);
     // Last child: starts the scanner's worker thread, which lives until AppCore goes.
     m_bypassVpnManager = new BypassVpnManager(this);
 
@@ -45,10 +48,12 @@ AppCore::AppCore(QObject* parent) : QObject(parent)
                                                                               QStringLiteral(ZV_BUILD_NUMBER)));
 
     // Wiring between the controllers, in this order:
-    // connectContr connected() -> testServer sendConnectSignal()
-    // testServer disconnectSignalTaken() -> connectContr disconnect()
-    // connectContr disconnected() -> testServer afterDisconnected()
-    // connectContr attemptToConnect() -> testServer attemptToConnectSetData()
+    connect(m_connectContr, &ConnectionController::connected, m_testServer, &TestTcpServer::sendConnectSignal);
+    connect(m_testServer, &TestTcpServer::disconnectSignalTaken, m_connectContr,
+            [this] { m_connectContr->disconnect(ConnectionController::Disconnected); });
+    connect(m_connectContr, &ConnectionController::disconnected, m_testServer, &TestTcpServer::afterDisconnected);
+    connect(m_connectContr, &ConnectionController::attemptToConnect, m_testServer,
+            &TestTcpServer::attemptToConnectSetData);
     connect(m_servContr, &ServersController::currentServerChanged, m_connectContr,
             &ConnectionController::setCurrentServer);
     connect(m_connectContr, &ConnectionController::connected, this, &AppCore::onConnected);
@@ -153,8 +158,11 @@ SettingsController::Links AppCore::settingsLinks()
         if (m_configsManager)
             m_configsManager->prepareConfigs(zip);
     };
+    links.setTestPortPublicIp = [this](const QString& ip) {
+        if (m_testServer)
+            m_testServer->setPublicIp(ip);
+    };
     links.configsPresent = [] { return ConfigsManager::hasConfigs(); };
-    // setTestPortPublicIp: TestTcpServer::setPublicIp.
     return links;
 }
 
@@ -270,8 +278,15 @@ void AppCore::init()
         m_sysManager->queryCodePage();
         m_sysManager->queryRunningServices();
     }
-    // testServer->start() when the setting TestPortEnabled is on.
-    // SystemTray updates its icon, and connectContr statusChanged() goes to its changeTextConnect().
+    if (AppSettings::instance()->getTestPortEnabled())
+        m_testServer->start();
+    // The tray is a widget: only a widget application has one.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        SystemTray* tray = SystemTray::instance();
+        tray->updateIcon();
+        connect(m_connectContr, &ConnectionController::statusChanged, tray, &SystemTray::changeTextConnect,
+                Qt::UniqueConnection);
+    }
     connect(m_connectContr, &ConnectionController::statusChanged, this, &AppCore::onConnectionStatusChanged,
             Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection));
     emit loadingStateChanged();

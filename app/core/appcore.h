@@ -7,6 +7,7 @@
 #include "catalogue/serverscontroller.h"
 #include "account/settingscontroller.h"
 #include "core/systemmanager.h"
+#include "shell/testtcpserver.h"
 
 #include <QList>
 #include <QObject>
@@ -27,11 +28,11 @@ class AppCore : public QObject
 {
     Q_OBJECT
     // The controllers, fixed for the object's life; each keeps its own notify signal for QML.
-    // testServer joins them with its class.
     Q_PROPERTY(ServersController* servContr READ servContr NOTIFY servContrChanged)
     Q_PROPERTY(ConnectionController* connectContr READ connectContr NOTIFY connectContrChanged)
     Q_PROPERTY(SettingsController* settingsContr READ settingsContr NOTIFY settingsContrChanged)
     Q_PROPERTY(SystemManager* sysManager READ sysManager NOTIFY sysManagerChanged)
+    Q_PROPERTY(TestTcpServer* testServer READ testServer NOTIFY testServerChanged)
     Q_PROPERTY(BypassVpnManager* bypassVpnManager READ bypassVpnManager NOTIFY bypassVpnManagerChanged)
 public:
     explicit AppCore(QObject* parent = nullptr);
@@ -46,6 +47,7 @@ public:
     ConnectionController* connectContr() const { return m_connectContr; }
     SettingsController* settingsContr() const { return m_settingsContr; }
     SystemManager* sysManager() const { return m_sysManager; }
+    TestTcpServer* testServer() const { return m_testServer; }
     BypassVpnManager* bypassVpnManager() const { return m_bypassVpnManager; }
 
     AppState& state() { return m_state; }
@@ -83,6 +85,7 @@ signals:
     void connectContrChanged();
     void settingsContrChanged();
     void sysManagerChanged();
+    void testServerChanged();
     void bypassVpnManagerChanged();
 
 protected:
@@ -123,6 +126,7 @@ private:
     SettingsController* m_settingsContr = nullptr;
     SystemManager* m_sysManager = nullptr;
     ConfigsManager* m_configsManager = nullptr; // the account's child
+    TestTcpServer* m_testServer = nullptr;
     BypassVpnManager* m_bypassVpnManager = nullptr;
     bool m_quitting = false;
 };
