@@ -19,6 +19,7 @@ constexpr Status ERROR_INVALID_DATA = 13;
 constexpr Status ERROR_LOCK_VIOLATION = 33;
 constexpr Status ERROR_OUTOFMEMORY = 14;
 constexpr Status ERROR_NOT_SUPPORTED = 50;
+constexpr Status ERROR_BAD_NETPATH = 53;
 constexpr Status ERROR_INVALID_PARAMETER = 87;
 constexpr Status ERROR_BUFFER_OVERFLOW = 111;
 constexpr Status ERROR_MOD_NOT_FOUND = 126;
@@ -53,6 +54,18 @@ constexpr Status ERROR_TIMEOUT = 1460;
 constexpr Status ERROR_NETWORK_UNREACHABLE = 1231;
 constexpr Status ERROR_HOST_UNREACHABLE = 1232;
 constexpr Status ERROR_INVALID_STATE = 5023;
+constexpr Status ERROR_INVALID_NAME = 123;
+constexpr Status ERROR_BADKEY = 1010;
+constexpr Status ERROR_KEY_DELETED = 1018;
+constexpr Status ERROR_INVALID_SERVICE_CONTROL = 1052;
+constexpr Status ERROR_SERVICE_NO_THREAD = 1054;
+constexpr Status ERROR_DATABASE_DOES_NOT_EXIST = 1065;
+constexpr Status ERROR_SERVICE_SPECIFIC_ERROR = 1066;
+constexpr Status ERROR_PROCESS_ABORTED = 1067;
+constexpr Status ERROR_ALREADY_REGISTERED = 1242;
+constexpr Status ERROR_DIFFERENT_SERVICE_ACCOUNT = 1290;
+constexpr Status ERROR_SERVICE_NOTIFY_CLIENT_LAGGING = 1294;
+constexpr Status ERROR_UNSUPPORTED_TYPE = 1630;
 
 // IP Helper status values.
 constexpr Status IP_SUCCESS = 0;

@@ -25,6 +25,15 @@ constexpr quint32 UNLEN = 256;
 // for the size only). 0 on failure (last error set).
 quint32 ExpandEnvironmentStrings(const QString& source, QString* destination, quint32 bufferChars = MAX_PATH);
 
+// The long form of an existing path (drive paths name the machine's disk; the text comes back as given
+// when it has no short components). Returns the length without terminator, or, when the result does not
+// fit bufferChars, the size needed including it (*longPath then untouched). 0 on failure: last error
+// ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, or ERROR_BAD_NETPATH for a path on another machine.
+quint32 GetLongPathName(const QString& shortPath, QString* longPath, quint32 bufferChars = MAX_PATH);
+
+// The system directory ("C:\Windows\system32"), with the same return convention as GetLongPathName.
+quint32 GetSystemDirectory(QString* path, quint32 bufferChars = MAX_PATH);
+
 // The name of the user the process runs as, without a domain part. bufferChars counts the terminator;
 // a name that does not fit fails with ERROR_INSUFFICIENT_BUFFER and leaves *name untouched.
 bool GetUserName(QString* name, quint32 bufferChars = UNLEN + 1);
@@ -49,6 +58,16 @@ bool IsWindowsVersionOrGreater(quint32 major, quint32 minor, quint16 servicePack
 
 // 100-ns units since boot, not counting time asleep; monotonic.
 bool QueryUnbiasedInterruptTime(quint64* time);
+
+// The machine clock of waits and polls: milliseconds since boot. (The simulation can run it faster than
+// the host's clock; Sleep follows it.)
+quint64 GetTickCount64();
+// Suspends the calling thread for the given milliseconds of the machine clock.
+void Sleep(quint32 milliseconds);
+
+// Frees memory the system allocated for the caller (service name lists...). Null in, null out; returns
+// null on success.
+void* LocalFree(void* memory);
 
 // Unhandled structured exceptions.
 constexpr Status EXCEPTION_ACCESS_VIOLATION = 0xC0000005u;

@@ -2,9 +2,14 @@
 #include "winapi/errors.h"
 #include "winapi/kernel.h"
 #include "winapi/window.h"
+#include "winapi/sim/com_control.h"
+#include "winapi/sim/disk_control.h"
 #include "winapi/sim/iphlp_control.h"
 #include "winapi/sim/wfp_control.h"
 #include "winapi/sim/wlan_control.h"
+#include "winapi/sim/clock_control.h"
+#include "winapi/sim/registry_control.h"
+#include "winapi/sim/scm_control.h"
 
 #include <QList>
 #include <QString>

@@ -102,13 +102,16 @@ bool ResetEvent(HANDLE event)
 
 bool CloseHandle(HANDLE handle)
 {
-    EventTable& t = EventTable::get();
-    QMutexLocker lock(&t.mutex);
-    if (t.events.remove(handle) == 0) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return false;
+    {
+        EventTable& t = EventTable::get();
+        QMutexLocker lock(&t.mutex);
+        if (t.events.remove(handle) != 0)
+            return true;
     }
-    return true;
+    if (sim::closeOtherHandle(handle))
+        return true;
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
 }
 
 EventNotifier::EventNotifier(HANDLE event, QObject* parent) : QObject(parent), m_event(event)

@@ -69,6 +69,18 @@ const QHash<Status, const char*>& messageTable()
         {ERROR_INVALID_INDEX, "Invalid index."},
         {ERROR_INVALID_STATE, "The group or resource is not in the correct state to perform the requested operation."},
         {ERROR_TIMEOUT, "This operation returned because the timeout period expired."},
+        {ERROR_INVALID_NAME, "The filename, directory name, or volume label syntax is incorrect."},
+        {ERROR_BADKEY, "Configuration registry key is invalid."},
+        {ERROR_KEY_DELETED, "Illegal operation attempted on a registry key that has been marked for deletion."},
+        {ERROR_INVALID_SERVICE_CONTROL, "The requested control is not valid for this service."},
+        {ERROR_SERVICE_NO_THREAD, "A thread could not be created for the service."},
+        {ERROR_DATABASE_DOES_NOT_EXIST, "The database specified does not exist."},
+        {ERROR_SERVICE_SPECIFIC_ERROR, "The service has returned a service-specific error code."},
+        {ERROR_PROCESS_ABORTED, "The process terminated unexpectedly."},
+        {ERROR_ALREADY_REGISTERED, "The service is already registered."},
+        {ERROR_DIFFERENT_SERVICE_ACCOUNT, "The account specified for this service is different from the account specified for other services running in the same process."},
+        {ERROR_SERVICE_NOTIFY_CLIENT_LAGGING, "The service notification client is lagging too far behind the current state of services in the machine."},
+        {ERROR_UNSUPPORTED_TYPE, "Data of this type is not supported."},
     };
     return table;
 }

@@ -130,6 +130,38 @@ void resetMachine()
     runResetHooks();
 }
 
+namespace {
+struct Closers
+{
+    QMutex mutex;
+    QList<bool (*)(void*)> list;
+};
+Closers& closers()
+{
+    static Closers* c = new Closers;
+    return *c;
+}
+} // namespace
+
+void addHandleCloser(bool (*closer)(void* handle))
+{
+    QMutexLocker lock(&closers().mutex);
+    closers().list.append(closer);
+}
+
+bool closeOtherHandle(void* handle)
+{
+    QList<bool (*)(void*)> list;
+    {
+        QMutexLocker lock(&closers().mutex);
+        list = closers().list;
+    }
+    for (const auto closer : list)
+        if (closer(handle))
+            return true;
+    return false;
+}
+
 qint64 currentProcessId() { return static_cast<qint64>(::getpid()); }
 
 namespace {

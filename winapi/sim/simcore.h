@@ -24,6 +24,11 @@ void logCall(const char* name, std::initializer_list<QString> args = {});
 void addResetHook(std::function<void()> hook);
 void runResetHooks();
 
+// Other kinds of kernel handle that CloseHandle closes (process handles...): a closer returns true when the
+// handle was one of its own and is now closed.
+void addHandleCloser(bool (*closer)(void* handle));
+bool closeOtherHandle(void* handle);
+
 // Process identity for tables in the machine folder: a pid plus the process's start time, so an entry of a
 // dead process is not taken for a later process that got the same pid.
 qint64 currentProcessId();

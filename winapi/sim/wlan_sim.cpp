@@ -1,6 +1,7 @@
 #include "winapi/wlan.h"
 #include "winapi/sim/callbackgate.h"
 #include "winapi/sim/delivery.h"
+#include "winapi/sim/scm_internal.h"
 #include "winapi/sim/simcore.h"
 #include "winapi/sim/wlan_control.h"
 
@@ -12,6 +13,8 @@
 namespace winapi {
 
 namespace {
+
+void applyServiceRunning(bool running);
 
 struct SimWlanInterface
 {
@@ -46,6 +49,8 @@ Wlan& wlan()
     static Wlan* w = [] {
         auto* created = new Wlan; // outlives the simulation thread at exit
         sim::addResetHook([] { sim::clearWlan(); });
+        // The Native Wifi client is served by the WLAN AutoConfig service.
+        sim::watchServiceRunning(QStringLiteral("WlanSvc"), [](bool running) { applyServiceRunning(running); });
         return created;
     }();
     return *w;
@@ -229,6 +234,16 @@ void raiseWlanNotification(const WLAN_NOTIFICATION_DATA& data)
 
 void setWlanServiceRunning(bool running)
 {
+    applyServiceRunning(running);
+    setServiceRunning(QStringLiteral("WlanSvc"), running);
+}
+
+} // namespace sim
+
+namespace {
+
+void applyServiceRunning(bool running)
+{
     Wlan& w = wlan();
     std::map<std::uintptr_t, std::shared_ptr<Client>> dropped;
     {
@@ -240,6 +255,10 @@ void setWlanServiceRunning(bool running)
     for (const auto& entry : dropped)
         closeClient(entry.second);
 }
+
+} // namespace
+
+namespace sim {
 
 void addWlanInterface(const QUuid& guid, const QString& description)
 {
