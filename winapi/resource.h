@@ -14,7 +14,6 @@ using HICON = quintptr;    // 0: none
 using LPCWSTR = const char16_t*;
 using UINT = quint32;
 
-constexpr Status ERROR_MOD_NOT_FOUND = 126;
 constexpr Status ERROR_BAD_EXE_FORMAT = 193;
 constexpr Status ERROR_RESOURCE_DATA_NOT_FOUND = 1812;
 constexpr Status ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;

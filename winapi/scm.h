@@ -107,8 +107,8 @@ struct ENUM_SERVICE_STATUS_PROCESSW
 // machineName and databaseName empty: the local machine's active database ("ServicesActive" is accepted).
 // Null on failure (last error set).
 SC_HANDLE OpenSCManagerW(const QString& machineName, const QString& databaseName, quint32 desiredAccess);
-// Service names are matched without regard to letter case. Null on failure: ERROR_SERVICE_DOES_NOT_EXIST,
-// ERROR_SERVICE_MARKED_FOR_DELETE, ERROR_ACCESS_DENIED (manager handle without SC_MANAGER_CONNECT)...
+// Service names are matched without regard to letter case; a service marked for deletion still opens.
+// Null on failure (ERROR_SERVICE_DOES_NOT_EXIST, ERROR_INVALID_NAME...).
 SC_HANDLE OpenServiceW(SC_HANDLE manager, const QString& serviceName, quint32 desiredAccess);
 // Also cancels the handle's outstanding notification request (its callback never runs).
 bool CloseServiceHandle(SC_HANDLE handle);

@@ -8,6 +8,7 @@
 #include "catalogue/vpnserver.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <QMetaEnum>
 
 namespace {
@@ -137,7 +138,11 @@ void ConnectionController::startAttempt()
         QObject::connect(c, &Connection::disconnected, this, &ConnectionController::onDisconnected, Qt::DirectConnection);
         QObject::connect(c, &Connection::bytesCountChanged, this, &ConnectionController::bytesToMb, Qt::DirectConnection);
 
+        const QPointer<Connection> attempt(c);
         emit attemptToConnect();
+        // Receivers may keep the event loop running (the driver start): the attempt may be over by now.
+        if (!attempt || m_connection != c)
+            return;
         qDebug() << "Connection:" << c;
         c->connect();
     } catch (const Error& e) {

@@ -1,5 +1,6 @@
 #include "core/winappcore.h"
 
+#include "core/appsettings.h"
 #include "core/error.h"
 #include "firewall/firewallengine.h"
 #include "firewall/firewallfilter.h"
@@ -7,10 +8,15 @@
 #include "network/networkmonitor.h"
 #include "network/wininterfacemonitor.h"
 #include "network/winnetworkadapter.h"
+#include "services/calloutdriverstart.h"
+#include "services/servicemonitor.h"
+#include "services/windnscachecontrol.h"
 #include "winapi/kernel.h"
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QEventLoop>
+#include <QMetaEnum>
 #include <QHostAddress>
 #include <QSslConfiguration>
 
@@ -60,12 +66,16 @@ QString stateName(int present, int total)
 
 } // namespace
 
+const QString WinAppCore::calloutDriverServiceName = QStringLiteral("RIDURADaduziz");
+
 WinAppCore::WinAppCore(QObject* parent) : AppCore(parent), MessageWnd(true)
 {
     m_engine = new FirewallEngine(this);
+    // The process monitor joins here, before the DNS client control.
+    m_dnsCacheControl = std::make_unique<WinDnsCacheControl>();
     // No grace period at start: a missing adapter is reported at once.
     m_tapGraceDeadline = unbiasedNow();
-    // The callout driver monitor, the process monitor and the DNS client control join here.
+    m_driverMonitor = std::make_unique<ServiceMonitor>(calloutDriverServiceName);
     setUpFirewall();
 
     // Qt's default TLS configuration with its CA list made explicit.
@@ -78,9 +88,20 @@ WinAppCore::WinAppCore(QObject* parent) : AppCore(parent), MessageWnd(true)
     checkTapAdapter();
     if (networkMonitor())
         connect(networkMonitor(), &NetworkMonitor::networksChanged, this, &AppCore::scheduleFirewallReapply);
+    connect(m_driverMonitor.get(), &ServiceMonitor::serviceStateChanged, this,
+            [this](AppState::NetExtensionState s) { state().setNetExtensionState(s); });
+    // Changes found while the monitor was made came before anyone listened.
+    state().setNetExtensionState(m_driverMonitor->state());
+    qInfo() << "Initial callout driver state:" << state().netExtensionState();
+    connect(connectContr(), &ConnectionController::attemptToConnect, this, &WinAppCore::onAboutToConnect);
     // "With connected VPN" follows the tunnel, and the public-address state feeds the decision too.
     connect(connectContr(), &ConnectionController::statusChanged, this, &AppCore::scheduleFirewallReapply);
     connect(settingsContr()->ipInfo(), &IpInfo::stateChanged, this, &AppCore::scheduleFirewallReapply);
+
+    connect(AppSettings::instance(), &AppSettings::bypassEnabledChanged, this, [this] {
+        qDebug() << "manual check";
+        m_driverMonitor->recheck();
+    });
 
     if (!IsWindowsVersionOrGreater(6, 1, 1))
         state().setSplitTunnelSupportErrors({QStringLiteral("win_version_invalid")});
@@ -392,4 +413,47 @@ void WinAppCore::applyKillSwitchRules(const FirewallParams& params)
                f.addCondition(FWPM_CONDITION_IP_REMOTE_ADDRESS, &loopback6);
                return addFilter(f);
            }}});
+}
+
+// --- Callout driver -----------------------------------------------------------------------------
+
+void WinAppCore::onAboutToConnect()
+{
+    m_driverMonitor->recheck();
+    if (m_driverMonitor->state() == AppState::NotInstalled) {
+        qInfo() << "Callout driver hasn't been installed, nothing to start.";
+        return;
+    }
+    if (m_driverStarting) {
+        qInfo() << "Callout driver start is already in progress";
+        return;
+    }
+    qInfo() << "Starting callout driver";
+    // The attempt waits for the result, but the window keeps working meanwhile.
+    m_driverStarting = true;
+    const QSharedPointer<CalloutDriverStart> start = CalloutDriverStart::run(calloutDriverStartBudgetMs);
+    QEventLoop loop;
+    start->then(&loop, [&loop](const Error&) { loop.quit(); });
+    if (start->isPending())
+        loop.exec();
+    m_driverStarting = false;
+
+    switch (start->result()) {
+    case CalloutDriverStart::Started:
+        qInfo() << "Callout driver was started successfully";
+        break;
+    case CalloutDriverStart::AlreadyRunning:
+        qInfo() << "Callout driver is already running";
+        break;
+    case CalloutDriverStart::NotInstalled:
+        qWarning().noquote() << "Callout driver is not installed, but monitor is in state"
+                             << QMetaEnum::fromType<AppState::NetExtensionState>().valueToKey(m_driverMonitor->state());
+        break;
+    case CalloutDriverStart::MarkedForDeletion:
+        qWarning() << "Callout driver requires system reboot";
+        break;
+    default:
+        qWarning() << "Callout driver couldn't be started:" << start->result();
+        break;
+    }
 }

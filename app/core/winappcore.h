@@ -7,7 +7,11 @@
 #include <QUuid>
 #include <QtGlobal>
 
+#include <memory>
+
 class FirewallEngine;
+class ServiceMonitor;
+class WinDnsCacheControl;
 class FirewallTransaction;
 
 // The Windows application object: applies the firewall parameters as WFP filters, finds the TAP
@@ -54,6 +58,16 @@ public:
     };
     const KillSwitchSlots& killSwitchSlots() const { return m_fw.killSwitch; }
 
+    // --- Callout driver and DNS client service -------------------------------------------------
+    static const QString calloutDriverServiceName; // "RIDURADaduziz"
+    static constexpr int calloutDriverStartBudgetMs = 10000;
+    ServiceMonitor* driverMonitor() const { return m_driverMonitor.get(); }
+    WinDnsCacheControl* dnsCacheControl() const { return m_dnsCacheControl.get(); }
+    // ----------------------------------------------------------------------------------------
+
+private slots:
+    void onAboutToConnect();
+
 private:
     struct FirewallState
     {
@@ -68,7 +82,11 @@ private:
     void setUpFirewall();
     void applyKillSwitchRules(const FirewallParams& params);
 
+    std::unique_ptr<WinDnsCacheControl> m_dnsCacheControl;
     quint64 m_tapGraceDeadline = 0;
+    // Goes first of the members, before the DNS client control.
+    std::unique_ptr<ServiceMonitor> m_driverMonitor;
+    bool m_driverStarting = false;
     FirewallEngine* m_engine = nullptr;
     FirewallState m_fw;
     QString m_firewallError;

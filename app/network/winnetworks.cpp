@@ -54,6 +54,9 @@ std::unique_ptr<NetworkMonitor> createNetworkMonitor() { return std::make_unique
 
 WinNetworks::WinNetworks() : NetworkMonitor(nullptr)
 {
+    // Its first report follows through the service manager; Wi-Fi data comes once it says Running.
+    m_wlanService = std::make_unique<WinServiceState>(QStringLiteral("WlanSvc"), 0);
+    connect(m_wlanService.get(), &WinServiceState::stateChanged, this, &WinNetworks::onWlanServiceStateChanged);
     m_routeNotification = new WinIpChangeNotification(
         "Couldn't enable route change notification:",
         [this](winapi::HANDLE* handle) {
@@ -80,8 +83,6 @@ WinNetworks::WinNetworks() : NetworkMonitor(nullptr)
         n->start();
     }
 
-    // No service watcher for WLAN AutoConfig yet: try the Native Wifi client once.
-    connectNativeWifi();
     refresh();
 }
 
@@ -92,6 +93,38 @@ WinNetworks::~WinNetworks()
     m_addressNotification->cancel();
     m_interfaceNotification->cancel();
     m_wifi.reset();
+    m_wlanService.reset();
+}
+
+void WinNetworks::onWlanServiceStateChanged(WinServiceState::State state, quint32 pid)
+{
+    Q_UNUSED(pid)
+    qInfo() << "WLAN AutoConfig service is now in state" << state;
+    switch (state) {
+    case WinServiceState::Initializing:
+    case WinServiceState::ContinuePending:
+    case WinServiceState::PausePending:
+    case WinServiceState::Paused:
+        break;
+    case WinServiceState::Running:
+        if (!m_wifi) {
+            connectNativeWifi();
+            if (m_wifi)
+                refresh();
+        }
+        break;
+    case WinServiceState::StartPending:
+    case WinServiceState::StopPending:
+    case WinServiceState::Stopped:
+    case WinServiceState::Deleted:
+        if (m_wifi) {
+            qWarning() << "Disconnected from Native Wifi, service is down."
+                       << "Wifi state will not be available.";
+            m_wifi.reset();
+            refresh();
+        }
+        break;
+    }
 }
 
 void WinNetworks::connectNativeWifi()

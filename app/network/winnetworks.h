@@ -1,6 +1,7 @@
 #pragma once
 #include "network/networkmonitor.h"
 
+#include "services/winservicestate.h"
 #include "winapi/iphlp.h"
 
 #include <memory>
@@ -19,6 +20,7 @@ private:
     void refresh();
     std::vector<NetworkConnection> readNetworks() const;
     void connectNativeWifi();
+    void onWlanServiceStateChanged(WinServiceState::State state, quint32 pid);
     void postRefresh();
 
     static void routeChangeCallback(void* context, const winapi::MIB_IPFORWARD_ROW2* row,
@@ -28,6 +30,7 @@ private:
     static void interfaceChangeCallback(void* context, const winapi::MIB_IPINTERFACE_ROW* row,
                                         winapi::MIB_NOTIFICATION_TYPE type);
 
+    std::unique_ptr<WinServiceState> m_wlanService;
     std::unique_ptr<WinNativeWifi> m_wifi;
     WinIpChangeNotification* m_routeNotification = nullptr;
     WinIpChangeNotification* m_addressNotification = nullptr;

@@ -196,6 +196,13 @@ private:
     }
 
     // Lets every raised notification run and the refreshes they queued reach the event loop.
+    // The Wi-Fi data comes once the WLAN service's first report says it runs.
+    static void waitForWifiData()
+    {
+        QTRY_COMPARE(sim::wlanClientCount(), 1);
+        settle();
+    }
+
     static void settle()
     {
         QVERIFY(sim::waitForIpHelperNotifications());
@@ -276,6 +283,7 @@ private slots:
         settle();
 
         WinNetworks monitor;
+        waitForWifiData();
         QCOMPARE(render(monitor.networks()), expected);
         // The id is the LUID in decimal.
         const auto first = sim::networkInterfaces();
@@ -312,6 +320,7 @@ private slots:
         machines().at("wired and wifi")();
         settle();
         WinNetworks monitor;
+        waitForWifiData();
         Recorder r;
         record(monitor, r);
         const auto eth = simEthernet(3);
@@ -344,6 +353,7 @@ private slots:
         wiredMachine();
         settle();
         WinNetworks monitor;
+        waitForWifiData();
         Recorder r;
         record(monitor, r);
         const auto eth = simEthernet(3);
@@ -409,6 +419,7 @@ private slots:
         {
             WinNetworks monitor;
             QCOMPARE(sim::ipHelperRegistrationCount(), 3);
+            waitForWifiData();
             QCOMPARE(sim::wlanClientCount(), 1);
             // Notifications still in flight when the monitor goes.
             for (int i = 0; i < 50; ++i)

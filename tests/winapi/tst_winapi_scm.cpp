@@ -300,10 +300,15 @@ private slots:
         QVERIFY(zvtest::waitUntil([&] { return w.calls == 2; }, 2000));
         QCOMPARE(w.status, ERROR_SERVICE_MARKED_FOR_DELETE);
         QCOMPARE(w.arm(s, kAllStates), ERROR_SERVICE_MARKED_FOR_DELETE);
-        QVERIFY(!OpenServiceW(m_manager, QStringLiteral("Demo"), SERVICE_QUERY_STATUS));
+        SC_HANDLE marked = OpenServiceW(m_manager, QStringLiteral("Demo"), SERVICE_START);
+        QVERIFY(marked);
+        QVERIFY(!StartServiceW(marked));
         QCOMPARE(GetLastError(), ERROR_SERVICE_MARKED_FOR_DELETE);
+        CloseServiceHandle(marked);
         sim::stopService(QStringLiteral("Demo"));
         QVERIFY(!sim::serviceInfo(QStringLiteral("Demo")).exists);
+        QVERIFY(!OpenServiceW(m_manager, QStringLiteral("Demo"), SERVICE_QUERY_STATUS));
+        QCOMPARE(GetLastError(), ERROR_SERVICE_DOES_NOT_EXIST);
         CloseServiceHandle(s);
     }
 

@@ -46,6 +46,9 @@ bool startService(const QString& name);
 // Stops it (pendingMs of stop-pending first); a host process that then hosts nothing ends.
 void stopService(const QString& name, int pendingMs = 0);
 
+// Stops and starts it in one step, as a restart between two looks at it: running again in a new process.
+void restartService(const QString& name);
+
 struct ProcessInfo
 {
     quint32 processId = 0;

@@ -699,8 +699,7 @@ SC_HANDLE OpenServiceW(SC_HANDLE manager, const QString& serviceName, quint32 de
     const QJsonObject svc = current().value(kServices).toObject().value(serviceName.toLower()).toObject();
     if (svc.isEmpty())
         return fail<SC_HANDLE>(ERROR_SERVICE_DOES_NOT_EXIST, nullptr);
-    if (svc.value(QStringLiteral("marked")).toBool())
-        return fail<SC_HANDLE>(ERROR_SERVICE_MARKED_FOR_DELETE, nullptr);
+    // A service marked for deletion still opens; starting it or waiting on it fails.
     ScHandle h;
     h.service = serviceName.toLower();
     h.access = desiredAccess;
@@ -1182,6 +1181,17 @@ void stopService(const QString& name, int pendingMs)
         return true;
     });
     ensurePolling();
+}
+
+void restartService(const QString& name)
+{
+    change([&](Machine& m) {
+        if (!m.exists(name))
+            return false;
+        if (quint32(m.service(name).value(QStringLiteral("state")).toInt()) != SERVICE_STOPPED)
+            m.stop(name, ERROR_SUCCESS);
+        return m.start(name, true) == ERROR_SUCCESS;
+    });
 }
 
 void setServiceRunning(const QString& name, bool running)
