@@ -121,7 +121,7 @@ int main(int argc, char* argv[])
     registerQmlPageTypes();
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
-    // registerAppIconProvider(engine) adds the "appicon" image provider here.
+    registerAppIconProvider(engine.get());
     QObject::connect(
         engine.get(), &QQmlApplicationEngine::objectCreated, app.get(),
         [](QObject* object, const QUrl& url) {

@@ -1,5 +1,9 @@
-// Parsing a 5000-server list into the catalogue and its models, against QDomDocument parsing the same bytes
-// alone. Both are measured alternately in one run; the last line is the ratio of the medians.
+// Two measurements.
+// 1. Parsing a 5000-server list into the catalogue and its models (ServersController::processServersData),
+//    against QDomDocument parsing the same bytes alone. The sides alternate after a warm-up round; neither
+//    timed span holds anything but its own work (the heap is trimmed before each side, outside the span).
+// 2. One round of the pinger over 200 servers on loopback addresses: from PingService::start() until it
+//    stops running, with real ICMP echo; the goal is one second, so its ratio is the median over 1000 ms.
 #include "catalogue/pingservice.h"
 #include "catalogue/serverscontroller.h"
 #include "testenv.h"
@@ -11,6 +15,7 @@
 #include <algorithm>
 #include <malloc.h>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -62,42 +67,64 @@ int main(int argc, char** argv)
     zvtest::TestWorkDir dir;
     const QByteArray xml = generateList(5000);
 
-    const int rounds = 15;
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 15;
     std::vector<double> ours, reference;
     int servers = 0;
-    for (int r = 0; r < rounds; ++r) {
-        // Each side pays for its own heap: the document's freed nodes are consolidated inside the timed span
-        // (otherwise the next large allocation, on either side, pays for them), and neither pays for the other's.
+    for (int r = 0; r <= rounds; ++r) {
         malloc_trim(0);
+        QElapsedTimer t;
+        t.start();
         {
-            QElapsedTimer t;
-            t.start();
-            {
-                QDomDocument doc;
-                doc.setContent(xml);
-            } // the document is freed in real use too
-            malloc_trim(0);
-            reference.push_back(t.nsecsElapsed() / 1e6);
-        }
+            QDomDocument doc;
+            doc.setContent(xml);
+        } // the document is freed in real use too
+        const double refMs = t.nsecsElapsed() / 1e6;
+
         malloc_trim(0);
-        {
-            ServersController controller;
-            QElapsedTimer t;
-            t.start();
-            controller.processServersData(xml);
-            malloc_trim(0);
-            ours.push_back(t.nsecsElapsed() / 1e6);
-            controller.pingService()->stop();
-            servers = controller.idMap().size();
-            controller.resetServers();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
+        ServersController controller;
+        t.start();
+        controller.processServersData(xml);
+        const double oursMs = t.nsecsElapsed() / 1e6;
+        controller.pingService()->stop();
+        servers = controller.idMap().size();
+        controller.resetServers();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (r == 0)
+            continue; // warm-up
+        reference.push_back(refMs);
+        ours.push_back(oursMs);
     }
     const double o = median(ours);
     const double ref = median(reference);
     std::printf("servers %d, bytes %d\n", servers, int(xml.size()));
     std::printf("catalogue (parse + models) median %.2f ms\n", o);
     std::printf("QDomDocument parse alone median %.2f ms\n", ref);
+
+    // One pinger round over 200 loopback servers.
+    const QByteArray small = generateList(200);
+    std::vector<double> pingRounds;
+    int pinged = 0;
+    for (int r = 0; r <= 5; ++r) {
+        ServersController controller;
+        controller.processServersData(small);
+        PingService* pinger = controller.pingService();
+        pinger->stop();
+        int finished = 0;
+        QObject::connect(pinger, &PingService::pingingFinished, [&](int id) { finished += id > 0; });
+        QElapsedTimer t;
+        t.start();
+        pinger->start();
+        while (pinger->running() && t.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        const double ms = t.nsecsElapsed() / 1e6;
+        pinger->stop();
+        pinged = finished;
+        if (r > 0)
+            pingRounds.push_back(ms);
+    }
+    const double pingMs = median(pingRounds);
+    std::printf("ping round of %d servers (%d answered) median %.1f ms, goal 1000 ms\n", 200, pinged, pingMs);
+    std::printf("ratio ping_round %.3f\n", pingMs / 1000.0);
     std::printf("ratio catalogue_parse %.3f\n", o / ref);
     return 0;
 }

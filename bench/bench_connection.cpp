@@ -1,6 +1,7 @@
 // Time from ConnectionController::connect() to Connected against the bare openvpn command reaching
 // "Initialization Sequence Completed": the same local server, the same configuration file and the
-// same arguments less the management ones, alternated in one run.
+// same arguments less the management ones, alternated in one run after a warm-up round of each;
+// medians over the rounds (10 unless given as the first argument).
 #include "core/appsettings.h"
 #include "connection/connectioncontroller.h"
 #include "connection/openvpn/configsmanager.h"
@@ -36,7 +37,7 @@ double median(QList<double> v)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5;
+    const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 10;
     QTextStream out(stdout);
 
     QTemporaryDir serverDir;
@@ -61,7 +62,7 @@ int main(int argc, char** argv)
     const auto waitListening = [&](int) { return server.waitReady(OvpnTestServer::Tcp, 20000); };
 
     QList<double> ours, bare;
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round <= rounds; ++round) {
         // Ours: connect() to Connected.
         int listens = server.listenCount(OvpnTestServer::Tcp);
         QElapsedTimer t;
@@ -98,7 +99,12 @@ int main(int argc, char** argv)
         p.waitForFinished(10000);
         if (!waitListening(listens))
             return 1;
-        out << "round " << round << ": connect() " << ours.last() << " ms, bare openvpn " << bare.last() << " ms" << Qt::endl;
+        out << "round " << round << ": connect() " << ours.last() << " ms, bare openvpn " << bare.last() << " ms"
+            << (round == 0 ? " (warm-up)" : "") << Qt::endl;
+        if (round == 0) {
+            ours.clear();
+            bare.clear();
+        }
     }
     out << "median connect() " << median(ours) << " ms, bare openvpn " << median(bare) << " ms" << Qt::endl;
     out << "ratio connect_time " << QString::number(median(ours) / median(bare), 'f', 3) << Qt::endl;

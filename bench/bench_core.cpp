@@ -1,6 +1,8 @@
-// Cold start to the first frame: the program against a bare QQmlApplicationEngine that loads an
-// empty window with the same imports. Runs alternate in one session; each starts a fresh process
-// in a fresh working directory. The first frame is Qt's own render-loop timing line on stderr.
+// Cold start to the first drawn frame: the program against a bare QQmlApplicationEngine that loads a
+// plain window with the same imports as main.qml. Runs alternate in one session after a warm-up round;
+// each starts a fresh process in a fresh working directory. The first drawn frame is the first of Qt's
+// render-loop timing lines (on stderr) that did render or swap: the very first line of the threaded loop
+// comes before any GL context exists and draws nothing.
 
 #include "core/appsettings.h"
 #include "instancelock.h"
@@ -23,21 +25,43 @@
 namespace {
 
 const char* kReferenceQml = "import QtQuick 2.15\n"
+                            "import QtQuick.Controls 2.15\n"
                             "import QtQuick.Window 2.15\n"
+                            "import Constants 1.0\n"
                             "import RORAzo 1.0\n"
-                            "Window { width: 291; height: 476; visible: true; title: \"Reference\" }\n";
+                            "import \"qrc:/qml/parts\"\n"
+                            "import \"qrc:/qml/pages/settings/popups\"\n"
+                            "Window { width: 291; height: 476; visible: true; color: \"#F0F7FB\"; title: \"Reference\" }\n";
 
 int runReference(int argc, char* argv[])
 {
     QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
     QApplication app(argc, argv);
     registerQmlTypes();
+    registerQmlPageTypes();
     QQmlApplicationEngine engine;
     engine.loadData(kReferenceQml);
     return engine.rootObjects().isEmpty() ? 1 : app.exec();
 }
 
-// Milliseconds from starting the process to its first rendered frame; -1 when none came.
+// True for a render-loop timing line of a frame that drew: "... render=N, swap=M ..." with N or M above 0.
+bool isDrawnFrame(const QByteArray& line)
+{
+    if (!line.contains("Frame rendered"))
+        return false;
+    const auto field = [&](const char* name) {
+        const int at = line.indexOf(name);
+        if (at < 0)
+            return 0;
+        int value = 0;
+        for (int i = at + int(qstrlen(name)); i < line.size() && line.at(i) >= '0' && line.at(i) <= '9'; ++i)
+            value = value * 10 + (line.at(i) - '0');
+        return value;
+    };
+    return field("render=") > 0 || field("swap=") > 0;
+}
+
+// Milliseconds from starting the process to its first drawn frame; -1 when none came.
 double timeToFirstFrame(const QString& program, const QStringList& args, const QString& workDir)
 {
     QProcess p;
@@ -46,17 +70,24 @@ double timeToFirstFrame(const QString& program, const QStringList& args, const Q
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(workDir);
     p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    // The timing lines come on stderr: wait on that channel, so each line is seen when it arrives.
+    p.setReadChannel(QProcess::StandardError);
     QElapsedTimer t;
     t.start();
     p.start(program, args);
     double ms = -1;
-    QByteArray err;
-    while (t.elapsed() < 30000 && p.state() != QProcess::NotRunning) {
-        p.waitForReadyRead(50);
-        err += p.readAllStandardError();
-        if (err.contains("Frame rendered")) {
-            ms = t.nsecsElapsed() / 1e6;
-            break;
+    QByteArray pending;
+    while (ms < 0 && t.elapsed() < 30000 && p.state() != QProcess::NotRunning) {
+        if (!p.waitForReadyRead(1000))
+            continue;
+        const double now = t.nsecsElapsed() / 1e6;
+        pending += p.readAllStandardError();
+        int nl;
+        while (ms < 0 && (nl = pending.indexOf('\n')) >= 0) {
+            if (isDrawnFrame(pending.left(nl)))
+                ms = now;
+            pending.remove(0, nl + 1);
         }
     }
     p.kill();
@@ -78,7 +109,7 @@ int main(int argc, char* argv[])
         return runReference(argc, argv);
 
     QCoreApplication app(argc, argv);
-    const int rounds = 10;
+    const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 15;
     const QString program = zvtest::binDir() + "/zentrava-vpn";
     const QString self = QCoreApplication::applicationFilePath();
     const QString key = "bench-" + QUuid::createUuid().toString(QUuid::Id128);

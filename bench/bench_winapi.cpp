@@ -1,5 +1,6 @@
 // Cost of a machine-folder read-modify-write (lock file, read, parse, write, rename) against a plain
-// atomic write of the same bytes.
+// atomic write of the same bytes. The two sides alternate in batches after a warm-up batch of each;
+// the figures are medians of the per-update means of the batches.
 #include "testenv.h"
 #include "winapi/sim/machinestore.h"
 
@@ -8,11 +9,14 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
-constexpr int kRounds = 400;
+constexpr int kBatches = 15;
+constexpr int kPerBatch = 40;
 
 QJsonObject sampleDocument()
 {
@@ -22,6 +26,12 @@ QJsonObject sampleDocument()
         doc.insert(QStringLiteral("HKLM\\SYSTEM\\CurrentControlSet\\Services\\Service%1").arg(i),
                    QJsonObject{{QStringLiteral("Start"), i % 5}, {QStringLiteral("Type"), 32}});
     return doc;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 } // namespace
@@ -36,29 +46,35 @@ int main(int argc, char* argv[])
         d = doc;
         return true;
     });
-
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < kRounds; ++i)
-        store.update([&](QJsonObject& d) {
-            d.insert(QStringLiteral("round"), i);
-            return true;
-        });
-    const qint64 ours = timer.nsecsElapsed();
-
     QJsonObject plain = doc;
-    timer.restart();
-    for (int i = 0; i < kRounds; ++i) {
-        plain.insert(QStringLiteral("round"), i);
-        QSaveFile file(dir.filePath(QStringLiteral("plain.json")));
-        file.open(QIODevice::WriteOnly);
-        file.write(QJsonDocument(plain).toJson(QJsonDocument::Indented));
-        file.commit();
-    }
-    const qint64 reference = timer.nsecsElapsed();
 
-    std::printf("machine_store_write %.1f us per update, plain QSaveFile %.1f us per write\n",
-                ours / 1000.0 / kRounds, reference / 1000.0 / kRounds);
-    std::printf("ratio machine_store_write %.3f\n", double(ours) / double(reference));
+    std::vector<double> ours, reference;
+    QElapsedTimer timer;
+    for (int batch = 0; batch <= kBatches; ++batch) {
+        timer.start();
+        for (int i = 0; i < kPerBatch; ++i)
+            store.update([&](QJsonObject& d) {
+                d.insert(QStringLiteral("round"), i);
+                return true;
+            });
+        const double oursUs = timer.nsecsElapsed() / 1000.0 / kPerBatch;
+
+        timer.start();
+        for (int i = 0; i < kPerBatch; ++i) {
+            plain.insert(QStringLiteral("round"), i);
+            QSaveFile file(dir.filePath(QStringLiteral("plain.json")));
+            file.open(QIODevice::WriteOnly);
+            file.write(QJsonDocument(plain).toJson(QJsonDocument::Indented));
+            file.commit();
+        }
+        const double refUs = timer.nsecsElapsed() / 1000.0 / kPerBatch;
+        if (batch == 0)
+            continue; // warm-up
+        ours.push_back(oursUs);
+        reference.push_back(refUs);
+    }
+    const double o = median(ours), r = median(reference);
+    std::printf("machine_store_write median %.1f us per update, plain QSaveFile median %.1f us per write\n", o, r);
+    std::printf("ratio machine_store_write %.3f\n", o / r);
     return 0;
 }

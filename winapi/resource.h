@@ -1,5 +1,6 @@
 #pragma once
 #include "winapi/errors.h"
+#include "winapi/kernel.h"
 
 #include <QImage>
 #include <QString>
@@ -9,7 +10,6 @@
 // Resource-only modules, icon groups, string resources and icons.
 namespace winapi {
 
-using HMODULE = quintptr;  // 0: none
 using HICON = quintptr;    // 0: none
 using LPCWSTR = const char16_t*;
 using UINT = quint32;
@@ -42,8 +42,8 @@ inline LPCWSTR RT_GROUP_ICON() { return MAKEINTRESOURCE(14); }
 // Loads a module for its resources only (as a data file, nothing runs). Drive paths name the machine's
 // disk. 0 on failure: ERROR_MOD_NOT_FOUND for a missing file, ERROR_BAD_EXE_FORMAT for one that is not a
 // module, ERROR_BAD_NETPATH for a path on another machine.
+// Freed with FreeLibrary (kernel.h).
 HMODULE LoadLibraryEx(const QString& fileName, void* reserved, quint32 flags);
-bool FreeLibrary(HMODULE module);
 
 // Called for each resource name of the type: named resources first (in upper-case order), then the
 // numeric ids in rising order. A string name is valid only during the call. Return false to stop.

@@ -1,8 +1,9 @@
 #include "backend/answerparsers.h"
 
+#include <cstring>
+
 #include <QDebug>
 #include <QDomDocument>
-#include <QXmlStreamReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -64,14 +65,67 @@ QString xmlShapeError(const QByteArray& body)
 {
     if (body.size() > maxXmlSize)
         return QStringLiteral("document larger than %1 bytes").arg(maxXmlSize);
-    QXmlStreamReader reader(body);
+    // A plain scan of the markup: a second full XML parse before the DOM one would cost about a
+    // third of the catalogue's parse. Raw '<' cannot stand in text or attribute values, so every
+    // '<' opens markup; comments, CDATA and processing instructions are skipped whole.
+    const char* p = body.constData();
+    const char* const end = p + body.size();
+    const auto find = [&](const char* from, char c) {
+        const void* at = memchr(from, c, size_t(end - from));
+        return at ? static_cast<const char*>(at) : end;
+    };
+    const auto skipPast = [&](const char* from, const char* terminator) {
+        const size_t length = qstrlen(terminator);
+        for (const char* at = find(from, terminator[0]); at < end; at = find(at + 1, terminator[0])) {
+            if (size_t(end - at) >= length && memcmp(at, terminator, length) == 0)
+                return at + length;
+        }
+        return end;
+    };
+    const auto startsWith = [&](const char* at, const char* text) {
+        const size_t length = qstrlen(text);
+        return size_t(end - at) >= length && memcmp(at, text, length) == 0;
+    };
     int depth = 0;
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement && ++depth > maxXmlDepth)
-            return QStringLiteral("elements nested deeper than %1 levels").arg(maxXmlDepth);
-        if (token == QXmlStreamReader::EndElement)
+    while ((p = find(p, '<')) < end) {
+        ++p;
+        if (startsWith(p, "!--")) {
+            p = skipPast(p + 3, "-->");
+        } else if (startsWith(p, "![CDATA[")) {
+            p = skipPast(p + 8, "]]>");
+        } else if (p < end && *p == '?') {
+            p = skipPast(p + 1, "?>");
+        } else if (p < end && *p == '!') {
+            // Neither format has a document type, and its entities could nest elements unseen here.
+            return QStringLiteral("document type declarations are not accepted");
+        } else if (p < end && *p == '/') {
             --depth;
+            p = find(p, '>');
+        } else {
+            // The tag ends at the first '>' outside quotes; most tags have no quotes at all.
+            const char* q = find(p, '>');
+            if (memchr(p, '"', size_t(q - p)) || memchr(p, '\'', size_t(q - p))) {
+                char quote = 0;
+                for (q = p; q < end; ++q) {
+                    if (quote) {
+                        if (*q == quote)
+                            quote = 0;
+                    } else if (*q == '"' || *q == '\'') {
+                        quote = *q;
+                    } else if (*q == '>') {
+                        break;
+                    }
+                }
+            }
+            if (q == end)
+                break; // cut off: the DOM parser reports it
+            // An empty element is a level too, only one that closes at once.
+            if (depth + 1 > maxXmlDepth)
+                return QStringLiteral("elements nested deeper than %1 levels").arg(maxXmlDepth);
+            if (q[-1] != '/')
+                ++depth;
+            p = q + 1;
+        }
     }
     return QString();
 }

@@ -5,7 +5,33 @@ VPNServer::VPNServer(QObject* parent) : QObject(parent)
 {
     connect(&m_ping, &Ping::pingChanged, this, &VPNServer::pingChanged);
     // Views re-read the favourite mark after the settings went back to their defaults.
-    connect(AppSettings::instance(), &AppSettings::defaultSettingsApplied, this, &VPNServer::isFavouriteChanged);
+    connect(AppSettings::instance(), &AppSettings::defaultSettingsApplied, this, [this] {
+        m_favourite.reset();
+        emit isFavouriteChanged();
+    });
+}
+
+namespace {
+
+void cutName(const QString& name, QString* country, QString* server)
+{
+    const QStringList pieces = name.split(QStringLiteral(", "));
+    *country = pieces.value(0);
+    *server = pieces.value(1);
+}
+
+} // namespace
+
+void VPNServer::setNameEn(const QString& name)
+{
+    m_nameEn = name;
+    cutName(name, &m_countryEn, &m_serverEn);
+}
+
+void VPNServer::setNameRu(const QString& name)
+{
+    m_nameRu = name;
+    cutName(name, &m_countryRu, &m_serverRu);
 }
 
 void VPNServer::setPublicIps(const QList<QHostAddress>& ips)
@@ -43,12 +69,11 @@ ServiceRecord VPNServer::service(const QString& protocol) const
 
 void VPNServer::splitLocalizedName(const QString& language, QString* country, QString* server) const
 {
-    const QString& name = language == QLatin1String("ru") ? m_nameRu : m_nameEn;
-    const QStringList pieces = name.split(QStringLiteral(", "));
+    const bool ru = language == QLatin1String("ru");
     if (country)
-        *country = pieces.value(0);
+        *country = ru ? m_countryRu : m_countryEn;
     if (server)
-        *server = pieces.value(1);
+        *server = ru ? m_serverRu : m_serverEn;
 }
 
 QString VPNServer::favouriteGroup() const
@@ -63,12 +88,15 @@ QString VPNServer::optimalGroup() const
 
 bool VPNServer::isFavourite() const
 {
-    return AppSettings::readSetting<bool>(favouriteGroup(), QStringLiteral("favourite"), false);
+    if (!m_favourite)
+        m_favourite = AppSettings::readSetting<bool>(favouriteGroup(), QStringLiteral("favourite"), false);
+    return *m_favourite;
 }
 
 void VPNServer::setFavourite(bool on)
 {
     AppSettings::writeSetting(favouriteGroup(), QStringLiteral("favourite"), on);
+    m_favourite = on;
     storeFavouriteAdded(on ? QDateTime::currentDateTime() : QDateTime());
     emit isFavouriteChanged();
 }

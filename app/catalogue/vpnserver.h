@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <optional>
+
 // One server of the catalogue. Its favourite and optimal marks live in the settings file under its id,
 // so they survive restarts and new server lists.
 class VPNServer : public QObject
@@ -26,9 +28,9 @@ public:
     QString countryCode() const { return m_countryCode; }
     void setCountryCode(const QString& code) { m_countryCode = code; }
     QString nameEn() const { return m_nameEn; }
-    void setNameEn(const QString& name) { m_nameEn = name; }
+    void setNameEn(const QString& name);
     QString nameRu() const { return m_nameRu; }
-    void setNameRu(const QString& name) { m_nameRu = name; }
+    void setNameRu(const QString& name);
     QHostAddress lanIp() const { return m_lanIp; }
     void setLanIp(const QHostAddress& ip) { m_lanIp = ip; }
     int randomPriority() const { return m_randomPriority; }
@@ -53,6 +55,8 @@ public:
 
     bool isFavourite() const;
     void setFavourite(bool on);
+    // The mark as read for a whole list at once, so views need not open the settings file per server.
+    void setFavouriteMark(bool on) { m_favourite = on; }
     void storeFavouriteAdded(const QDateTime& added);
     bool isOptimal() const;
     void setOptimal(bool on);
@@ -72,6 +76,10 @@ private:
     QString m_countryCode = QStringLiteral("");
     QString m_nameEn;
     QString m_nameRu;
+    // The names cut once, as sorting asks for them on every comparison.
+    QString m_countryEn, m_serverEn, m_countryRu, m_serverRu;
+    // The favourite mark once read; the settings file stays where it is written.
+    mutable std::optional<bool> m_favourite;
     QHostAddress m_lanIp;
     qint32 m_randomPriority = 0;
     QList<QHostAddress> m_publicIps;

@@ -3,6 +3,7 @@
 #include "core/appcore.h"
 #include "core/appsettings.h"
 #include "connection/connection.h"
+#include "connection/l2tp/l2tpconnection.h"
 #include "core/logswriter.h"
 #include "connection/openvpn/ovpnconnection.h"
 #include "catalogue/vpnserver.h"
@@ -124,10 +125,15 @@ void ConnectionController::startAttempt()
             ovpn->createTempConfig(m_server, QString());
             setCurrentSelectedIP(ovpn->serverIp());
         } else if (type == L2TP || type == PPTP) {
-            // L2TP and PPTP are not built yet: end the attempt as a dial would fail before it starts.
-            if (AppSettings::instance()->pptpPwd().isEmpty())
-                throw Error(ZV_HERE, Error::L2TPPassIsEmpty);
-            throw Error(ZV_HERE, Error::Unknown, QStringLiteral("L2TP and PPTP connections are not available"));
+            const QHostAddress address = m_server->service(type == L2TP ? QStringLiteral("l2tp") : QStringLiteral("pptp")).ip;
+            auto* l2tp = new L2TPConnection(network, this);
+            m_connection = l2tp;
+            emit connectionChanged();
+            l2tp->setServer(address);
+            l2tp->setUsername(code);
+            l2tp->setConnType(type);
+            l2tp->setPwd(AppSettings::instance()->pptpPwd());
+            setCurrentSelectedIP(address.isNull() ? QString() : address.toString());
         } else {
             throw Error(ZV_HERE, Error::Unknown, QStringLiteral("Connection type %1 is not supported").arg(typeName(type)));
         }

@@ -9,6 +9,7 @@
 #include "network/originalnetwork.h"
 #include "catalogue/pingservice.h"
 #include "catalogue/vpnserver.h"
+#include "split/bypassvpnmanager.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -32,7 +33,8 @@ AppCore::AppCore(QObject* parent) : QObject(parent)
             &SettingsController::onPrepareConfigsFinished);
     // SystemManager is created here.
     // TestTcpServer is created here.
-    // BypassVpnManager is created here.
+    // Last child: starts the scanner's worker thread, which lives until AppCore goes.
+    m_bypassVpnManager = new BypassVpnManager(this);
 
     LogsWriter::writeLog(
         QStringLiteral("Application version %1 started. Build number %2").arg(QStringLiteral(ZV_APP_VERSION),

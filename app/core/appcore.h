@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class BypassVpnManager;
 class ConfigsManager;
 class NetworkAdapter;
 class NetworkConnection;
@@ -25,10 +26,11 @@ class AppCore : public QObject
 {
     Q_OBJECT
     // The controllers, fixed for the object's life; each keeps its own notify signal for QML.
-    // sysManager, testServer and bypassVpnManager join them with their classes.
+    // sysManager and testServer join them with their classes.
     Q_PROPERTY(ServersController* servContr READ servContr NOTIFY servContrChanged)
     Q_PROPERTY(ConnectionController* connectContr READ connectContr NOTIFY connectContrChanged)
     Q_PROPERTY(SettingsController* settingsContr READ settingsContr NOTIFY settingsContrChanged)
+    Q_PROPERTY(BypassVpnManager* bypassVpnManager READ bypassVpnManager NOTIFY bypassVpnManagerChanged)
 public:
     explicit AppCore(QObject* parent = nullptr);
     ~AppCore() override;
@@ -41,6 +43,7 @@ public:
     ServersController* servContr() const { return m_servContr; }
     ConnectionController* connectContr() const { return m_connectContr; }
     SettingsController* settingsContr() const { return m_settingsContr; }
+    BypassVpnManager* bypassVpnManager() const { return m_bypassVpnManager; }
 
     AppState& state() { return m_state; }
     AppData& data() { return m_data; }
@@ -76,6 +79,7 @@ signals:
     void servContrChanged();
     void connectContrChanged();
     void settingsContrChanged();
+    void bypassVpnManagerChanged();
 
 protected:
     // Records the network the VPN runs over, then re-applies the firewall and tells the connection.
@@ -114,6 +118,7 @@ private:
     ConnectionController* m_connectContr = nullptr;
     SettingsController* m_settingsContr = nullptr;
     ConfigsManager* m_configsManager = nullptr; // the account's child
+    BypassVpnManager* m_bypassVpnManager = nullptr;
     bool m_quitting = false;
 };
 

@@ -125,6 +125,20 @@ bool AppSettings::containsSetting(const QString& group, const QString& key)
     return settings.contains(settingPath(group, key));
 }
 
+QHash<QString, bool> AppSettings::readChildFlags(const QString& group, const QString& key)
+{
+    QSettings settings(defaultFileName(), QSettings::IniFormat);
+    settings.beginGroup(group);
+    QHash<QString, bool> flags;
+    const QStringList children = settings.childGroups();
+    for (const QString& child : children) {
+        const QVariant v = settings.value(settingPath(child, key));
+        if (v.isValid())
+            flags.insert(child, parseBool(v));
+    }
+    return flags;
+}
+
 QString AppSettings::readSecret(const QString& group, const QString& key, const QString& defaultValue)
 {
     const QVariant v = readValue(group, key);

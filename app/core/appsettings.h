@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include "core/zentrava.h"
 
 #include <QByteArray>
@@ -40,6 +41,8 @@ public:
     static void writeSetting(const QString& group, const QString& key, const QVariant& value);
     static void removeSetting(const QString& group, const QString& key);
     static bool containsSetting(const QString& group, const QString& key);
+    // The boolean key of every sub-group of group, read in one pass: sub-group name -> value.
+    static QHash<QString, bool> readChildFlags(const QString& group, const QString& key);
 
     // Secrets are stored as the cipher's bytes. A plain text left by an earlier version reads as it
     // stands; an absent value gives the default. The write is refused (false, warning) while the

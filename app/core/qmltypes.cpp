@@ -15,6 +15,8 @@
 #include "catalogue/serverscontroller.h"
 #include "account/testproxyserver.h"
 #include "core/zentrava.h"
+#include "split/bypassvpnmanager.h"
+#include "split/winappiconprovider.h"
 
 #include <QFile>
 #include <QQmlEngine>
@@ -72,6 +74,7 @@ void registerQmlTypes()
     qRegisterMetaType<Connection*>("Connection*");
     qRegisterMetaType<CountryModel*>("CountryModel*");
     qRegisterMetaType<PingService*>("PingService*");
+    qRegisterMetaType<BypassVpnManager*>("BypassVpnManager*");
     // WindowMaxSize is registered here with its class.
 }
 
@@ -83,4 +86,9 @@ void registerQmlPageTypes()
     registerQmlSingletonFile("qrc:/qml/Notifier.qml", kModule, "Notifier");
     registerQmlSingletonFile("qrc:/qml/FontHelper.qml", kModule, "FontHelper");
     registerQmlSingletonFile("qrc:/qml/Constants.qml", "Constants", "Constants");
+}
+
+void registerAppIconProvider(QQmlEngine* engine)
+{
+    engine->addImageProvider(QStringLiteral("appicon"), new WinAppIconProvider);
 }

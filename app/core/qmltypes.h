@@ -7,3 +7,7 @@ void registerQmlTypes();
 // Registers what the pages import beside the native types: the enum namespace "Zentrava" and the
 // QML singletons Notifier, FontHelper and Constants. Called by main before the main window loads.
 void registerQmlPageTypes();
+
+class QQmlEngine;
+// Adds the "appicon" image provider (application icons) to the engine, which owns it.
+void registerAppIconProvider(QQmlEngine* engine);

@@ -1,6 +1,7 @@
 #include "firewall/firewallappid.h"
 
 #include "core/error.h"
+#include "win/shelllinkreader.h"
 
 #include <cstring>
 
@@ -18,21 +19,33 @@ void FirewallAppId::getAppId(ShellLinkReader* linkReader, const QString& path, Q
     if (resolvedPath)
         resolvedPath->clear();
     release();
-    if (path.endsWith(QLatin1String(".lnk"), Qt::CaseInsensitive)) {
-        // Shortcut targets are read once the shell-link reader exists; until then a shortcut has no id.
-        Q_UNUSED(linkReader);
-        qWarning() << "Can't find link target for" << path;
-        return;
+    // A shortcut stands for its target.
+    const bool isLink = path.endsWith(QLatin1String(".lnk"), Qt::CaseInsensitive);
+    QString file = path;
+    if (isLink) {
+        file.clear();
+        if (linkReader && linkReader->load(path))
+            file = linkReader->target(path);
+        if (file.isEmpty()) {
+            qWarning() << "Can't find link target for" << path;
+            return;
+        }
     }
-    const winapi::Status status = winapi::FwpmGetAppIdFromFileName0(path, &m_blob);
+    const winapi::Status status = winapi::FwpmGetAppIdFromFileName0(file, &m_blob);
     if (status != winapi::ERROR_SUCCESS) {
         m_blob = nullptr;
-        qWarning() << "Can't get app ID for" << path << "-" << SystemError(ZV_HERE, int(status));
+        if (isLink)
+            qWarning() << "Can't get app ID for" << path << "->" << file << "-" << SystemError(ZV_HERE, int(status));
+        else
+            qWarning() << "Can't get app ID for" << path << "-" << SystemError(ZV_HERE, int(status));
         return;
     }
-    qInfo() << "Got app ID for" << path;
+    if (isLink)
+        qInfo() << "Got app ID for" << path << "->" << file;
+    else
+        qInfo() << "Got app ID for" << path;
     if (resolvedPath)
-        *resolvedPath = path;
+        *resolvedPath = file;
 }
 
 QByteArray FirewallAppId::toByteArray() const

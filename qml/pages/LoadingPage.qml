@@ -46,12 +46,14 @@ Rectangle {
         onTriggered: if (page.loading) page.giveUp()
     }
     Image {
+        id: logo
         anchors.centerIn: parent
         width: Math.min(8 * Constants.uiFirstButtonSize, page.width - 2 * Constants.margins)
         height: Math.min(8 * Constants.uiFirstButtonSize, page.height - 2 * Constants.margins)
         fillMode: Image.PreserveAspectFit
         source: "qrc:/images/ui/logo.svg"
-        sourceSize: Qt.size(512, 512)
+        // Rasterised at the size it is drawn: a larger picture only costs start-up time for its mipmaps.
+        sourceSize: Qt.size(Math.max(1, Math.ceil(logo.width)), Math.max(1, Math.ceil(logo.height)))
         smooth: true
         mipmap: true
     }

@@ -229,6 +229,30 @@ private slots:
         QTest::newRow("unclosed 40000 levels") << QByteArray("<a>").repeated(40000);
         QTest::newRow("one level too deep") << nested(maxXmlDepth + 1);
         QTest::newRow("oversized") << QByteArray("<s>") + QByteArray(int(maxXmlSize), ' ') + QByteArray("</s>");
+        // Entities can nest elements where the markup shows none.
+        QTest::newRow("document type") << QByteArray("<!DOCTYPE s [<!ENTITY e \"<a><a></a></a>\">]><s>&e;</s>");
+    }
+
+    // What the shape check counts as nesting, and what it must pass over.
+    void shapeCheckCounts_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("accepted");
+        const QByteArray deepest = QByteArray("<a>").repeated(maxXmlDepth - 1);
+        const QByteArray closing = QByteArray("</a>").repeated(maxXmlDepth - 1);
+        QTest::newRow("at the limit") << deepest + "<b/>" + "<b x='1'></b>" + closing << true;
+        QTest::newRow("one more") << deepest + "<b><c/></b>" + closing << false;
+        QTest::newRow("comment") << deepest + "<!-- <b><c><d> -->" + closing << true;
+        QTest::newRow("cdata") << deepest + "<![CDATA[<b><c>]]>" + closing << true;
+        QTest::newRow("instruction") << "<?xml version=\"1.0\"?>" + deepest + "<?p <b>?>" + closing << true;
+        QTest::newRow("quoted > and />") << deepest + "<b x=\"/>\" y='>'/>" + closing << true;
+        QTest::newRow("quoted > opens") << deepest + "<b x=\">\"><c/></b>" + closing << false;
+    }
+    void shapeCheckCounts()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, accepted);
+        QCOMPARE(xmlShapeError(body).isEmpty(), accepted);
     }
     void deepDocumentsRefused()
     {

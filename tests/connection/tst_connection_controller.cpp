@@ -426,37 +426,6 @@ private slots:
         QCOMPARE(m_attempts, fault == "tap" ? QList<int>{3} : QList<int>());
         QVERIFY(LogsWriter::instance()->savedLogs().contains("Auto (OpenVPN TCP) connection failed"));
     }
-
-    // Until L2TP exists, the rotation's L2TP step ends it as a dial without a password would.
-    void autoEndsAtL2tp_data()
-    {
-        QTest::addColumn<QString>("password");
-        QTest::addColumn<bool>("asksPassword");
-        QTest::newRow("no password") << "" << true;
-        QTest::newRow("with password") << "pptp-secret" << false;
-    }
-    void autoEndsAtL2tp()
-    {
-        QFETCH(QString, password);
-        QFETCH(bool, asksPassword);
-        QVERIFY(installLocalConfig());
-        useFakeOpenvpn("exit 1\n");
-        AppSettings::instance()->setPptpPwd(password);
-        AppSettings::instance()->setTypeConnection(CC::Auto);
-        CC c;
-        track(c);
-        c.setCurrentServer(server());
-        QSignalSpy disconnectedSpy(&c, &CC::disconnected);
-        QSignalSpy needPassword(&c, &CC::needPptpPassword);
-        c.connect();
-        QVERIFY(waitUntil([&] { return disconnectedSpy.count() == 1; }, 20000));
-        QCOMPARE(m_attempts, (QList<int>{3, 5}));
-        QCOMPARE(needPassword.count(), asksPassword ? 1 : 0);
-        QCOMPARE(c.status(), CC::Disconnected);
-        QCOMPARE(c.attemptType(), 1);
-        QVERIFY(LogsWriter::instance()->savedLogs().contains("Auto (L2TP) connection failed"));
-        QVERIFY(!m_setup->core()->state().vpnEnabled());
-    }
 };
 
 QTEST_GUILESS_MAIN(TestController)

@@ -375,6 +375,7 @@ private slots:
         wiredMachine();
         settle();
         WinNetworks monitor;
+        waitForWifiData();
         const QStringList full = render(monitor.networks());
         Recorder r;
         record(monitor, r);
@@ -401,6 +402,7 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, "Couldn't enable route change notification: 8 - retrying in 40 ms");
         WinNetworks monitor;
         QCOMPARE(sim::ipHelperRegistrationCount(), 2);
+        waitForWifiData();
         Recorder r;
         record(monitor, r);
         QTRY_COMPARE(sim::ipHelperRegistrationCount(), 3);

@@ -157,10 +157,10 @@ private slots:
         QVERIFY2(hostsEnded >= 1 && hostsEnded <= WinDnsCacheControl::maxStartRefusals, qPrintable(QString::number(hostsEnded)));
         QCOMPARE(sim::serviceInfo(kDnscache).state, SERVICE_STOPPED);
         // Given up: no more starts, no more ended hosts.
-        const int starts = sim::serviceInfo(kDnscache).starts;
+        sim::clearCallLog();
         QTest::qWait(WinDnsCacheControl::retryIntervalMs + 300);
         QCOMPARE(sim::terminatedProcesses().size() - before - 1, hostsEnded);
-        QCOMPARE(sim::serviceInfo(kDnscache).starts, starts);
+        QVERIFY(!sim::callLog().join(QLatin1Char(' ')).contains(QStringLiteral("StartServiceW")));
     }
 
     void editedSettingsCannotChooseTheImage()

@@ -2,12 +2,21 @@
 
 #include "core/logswriter.h"
 
+#include <QMutex>
+
 namespace zvtest {
 
 namespace {
 QStringList* g_sink = nullptr;
 QtMessageHandler g_next = nullptr;
+QMutex g_sinkMutex; // messages also come from system threads (RAS dial progress)
 } // namespace
+
+QString MessageCapture::text() const
+{
+    QMutexLocker lock(&g_sinkMutex);
+    return m_messages.join(QLatin1Char('\n'));
+}
 
 MessageCapture::MessageCapture()
 {
@@ -19,14 +28,18 @@ MessageCapture::MessageCapture()
 MessageCapture::~MessageCapture()
 {
     qInstallMessageHandler(m_previous);
+    QMutexLocker lock(&g_sinkMutex);
     g_sink = nullptr;
     g_next = nullptr;
 }
 
 void MessageCapture::handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (g_sink)
-        g_sink->append(message);
+    {
+        QMutexLocker lock(&g_sinkMutex);
+        if (g_sink)
+            g_sink->append(message);
+    }
     if (g_next)
         g_next(type, context, message);
 }

@@ -15,7 +15,7 @@ class MessageCapture
 public:
     MessageCapture();
     ~MessageCapture();
-    QString text() const { return m_messages.join(QLatin1Char('\n')); }
+    QString text() const;
     const QStringList& messages() const { return m_messages; }
     void clear() { m_messages.clear(); }
 

@@ -5,6 +5,7 @@
 #include "winapi/sim/com_control.h"
 #include "winapi/sim/disk_control.h"
 #include "winapi/sim/iphlp_control.h"
+#include "winapi/sim/ras_control.h"
 #include "winapi/sim/wfp_control.h"
 #include "winapi/sim/wlan_control.h"
 #include "winapi/sim/clock_control.h"

@@ -146,7 +146,7 @@ QString hostPath(const QString& path, Status* error)
 
 QString systemDirectory() { return QStringLiteral("C:\\Windows\\system32"); }
 
-QColor systemIconColor(int position) { return QColor::fromHsv((position * 360 / kSystemIconGroups) % 360, 255, 220); }
+QColor systemIconColor(int position) { return QColor::fromHsv((position * 360 / kSystemIconGroups) % 360, 255, 220).toRgb(); }
 
 void ensureSystemFiles()
 {

@@ -1,5 +1,6 @@
 #include "winapi/kernel.h"
 #include "winapi/sim/control.h"
+#include "winapi/sim/resource_internal.h"
 #include "winapi/sim/simcore.h"
 
 #include <QHash>
@@ -129,6 +130,9 @@ bool FreeLibrary(HMODULE module)
         SetLastError(failure);
         return false;
     }
+    // Modules loaded only for their resources are kept apart.
+    if (sim::freeResourceModule(module))
+        return true;
     Libraries& l = Libraries::instance();
     QMutexLocker lock(&l.mutex);
     auto it = l.loaded.find(module);

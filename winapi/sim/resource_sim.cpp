@@ -2,6 +2,7 @@
 #include "winapi/resource.h"
 #include "winapi/sim/disk_control.h"
 #include "winapi/sim/disk_internal.h"
+#include "winapi/sim/resource_internal.h"
 #include "winapi/sim/simcore.h"
 
 #include <QFile>
@@ -182,17 +183,15 @@ HMODULE LoadLibraryEx(const QString& fileName, void*, quint32 flags)
     return handle;
 }
 
-bool FreeLibrary(HMODULE module)
+namespace sim {
+bool freeResourceModule(HMODULE module)
 {
-    sim::logCall("FreeLibrary");
     ResourceState& s = state();
     QMutexLocker lock(&s.mutex);
-    if (!s.modules.remove(module)) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return false;
-    }
-    return true;
+    return s.modules.remove(module);
 }
+} // namespace sim
+
 
 bool EnumResourceNamesEx(HMODULE module, LPCWSTR type, const EnumResNameProc& callback, quint32, quint16)
 {

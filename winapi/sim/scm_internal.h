@@ -7,8 +7,8 @@
 namespace winapi::sim {
 
 // Calls fn(running) whenever this process sees the named service become running or stop being running
-// (its own changes and, while notifications are outstanding, other processes'). fn runs without any
-// simulation lock held.
+// (its own changes and, while notifications are outstanding, other processes'), before any notification
+// of that change is queued. fn must not call the service manager.
 void watchServiceRunning(const QString& name, std::function<void(bool running)> fn);
 
 // Starts or stops the named service at once; used by simulations that stand for a service.

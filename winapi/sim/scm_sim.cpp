@@ -393,6 +393,11 @@ private:
 
 sim::MachineStore store() { return sim::MachineStore(QStringLiteral("services")); }
 
+const QString kRev = QStringLiteral("rev");
+
+// Every write gets the next revision, so an older look at the table is never taken for news.
+void bumpRevision(QJsonObject& doc) { doc.insert(kRev, doc.value(kRev).toDouble() + 1); }
+
 // ---- this process's handles and notification requests ---------------------------------------------------
 
 struct Request
@@ -441,9 +446,13 @@ struct Scm
     sim::PendingNotifications pending;
     std::atomic<int> outstanding{0};
     QTimer* poller = nullptr; // lives on the simulation thread
+    QMutex checkMutex;        // one look at the table at a time, hooks and posts included
+    double lastRevision = -1;
 
     void reset()
     {
+        QMutexLocker check(&checkMutex); // the order checkNotifications takes them in
+        lastRevision = -1;
         QMutexLocker lock(&mutex);
         for (auto& h : handles)
             if (h.second.pending)
@@ -480,6 +489,11 @@ void checkNotifications(const QJsonObject& doc)
     std::vector<Due> due;
     std::vector<std::pair<std::function<void(bool)>, bool>> watchCalls;
     const QJsonObject services = doc.value(kServices).toObject();
+    QMutexLocker check(&scm().checkMutex);
+    const double revision = doc.value(kRev).toDouble();
+    if (revision < scm().lastRevision)
+        return;
+    scm().lastRevision = revision;
     {
         Scm& s = scm();
         QMutexLocker lock(&s.mutex);
@@ -595,6 +609,7 @@ QJsonObject current()
         store().update([&](QJsonObject& d) {
             Machine m(d);
             m.advance(hostNow());
+            bumpRevision(d);
             doc = d;
             return true;
         });
@@ -634,6 +649,7 @@ auto change(F f) -> decltype(f(std::declval<Machine&>()))
         Machine m(d);
         m.advance(hostNow());
         result = f(m);
+        bumpRevision(d);
         after = d;
         return true;
     });
@@ -660,7 +676,7 @@ void ensurePolling()
         Scm& s = scm();
         if (!s.poller) {
             s.poller = new QTimer;
-            s.poller->setInterval(10);
+            s.poller->setInterval(20);
             QObject::connect(s.poller, &QTimer::timeout, [] { poll(); });
         }
         if (!s.poller->isActive())
