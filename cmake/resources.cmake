@@ -72,6 +72,12 @@ foreach(svg IN LISTS ZV_PNG_SVGS)
   list(APPEND ZV_GENRES_FILES images/ui/${base}.png)
 endforeach()
 
+# The program icon (tray and window) from our logo.
+add_custom_command(OUTPUT ${ZV_GENRES_DIR}/zentrava-vpn.ico
+  COMMAND zv-resgen svg ${CMAKE_SOURCE_DIR}/images/ui/logo.svg ${ZV_GENRES_DIR}/zentrava-vpn.ico 48 48
+  DEPENDS zv-resgen ${CMAKE_SOURCE_DIR}/images/ui/logo.svg VERBATIM)
+list(APPEND ZV_GENRES_FILES zentrava-vpn.ico)
+
 foreach(f IN LISTS ZV_GENRES_FILES)
   string(APPEND ZV_QRC "    <file alias=\"${f}\">${ZV_GENRES_DIR}/${f}</file>\n")
 endforeach()

@@ -29,20 +29,4 @@ QtObject {
     readonly property int spacing1_5x: 1.5 * spacing
     readonly property int spacing2x: 2 * spacing
     readonly property size windowSize: Qt.size(291, 476)
-
-    // The page's component when this build has it, else null: a link to a page that is not built
-    // yet then does nothing.
-    function pageIfPresent(url) {
-        var component = Qt.createComponent(url, Component.PreferSynchronous)
-        if (component.status !== Component.Ready) {
-            console.log("page not available:", url)
-            return null
-        }
-        return component
-    }
-
-    function pushIfPresent(view, url) {
-        var component = pageIfPresent(url)
-        return component ? view.push(component) : null
-    }
 }

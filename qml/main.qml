@@ -141,6 +141,16 @@ DecoratedWindow {
         function onMessageClicked() { root.open() }
     }
 
+    // The test port's kill-switch command: off ("Never") becomes on with the connected VPN; any
+    // mode that is on becomes off.
+    Connections {
+        target: AppCore.testServer
+        function onToQML_EnableDisableKillSwitch() {
+            AppSettings.killSwitch = AppSettings.killSwitch === AppSettings.KSNever ? AppSettings.KSWithConnectedVPN
+                                                                                  : AppSettings.KSNever
+        }
+    }
+
     onVisibilityChanged: {
         if (typeof SystemTray === "undefined")
             return

@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """Fills the translation sources after lupdate (see README.md)."""
 import os
+import sys
 import xml.etree.ElementTree as ET
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from ru_texts import CH_NEWER_CONTEXTS, RU, RU_KEEP, RU_PLURALS  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -17,61 +21,48 @@ EN_TEXTS = {
     "Ожидается синхронизация для доступа к этой функции. Это займёт не больше минуты.":
         "Synchronization is required to access this function. It will take no more than a minute.",
 }
-# Plural texts of pages that other files build; kept here so their plurals work in English.
-EXTRA_PLURALS = {
-    "CountriesDelegate": ["%n server(s)"],
-    "OptimalServer": ["%n server(s)"],
-    "PaymentRate": ["per %n year(s)", "per %n mounth(s)"],
-    "DialogCodeSelect": ["%n day(s)"],
-    "DialogRestoreCode": ["%n day(s)"],
-}
 
 
-def add_extra(root):
-    contexts = {c.findtext("name"): c for c in root.findall("context")}
-    for name, sources in EXTRA_PLURALS.items():
-        ctx = contexts.get(name)
-        if ctx is None:
-            ctx = ET.SubElement(root, "context")
-            ET.SubElement(ctx, "name").text = name
-            contexts[name] = ctx
-        have = {m.findtext("source") for m in ctx.findall("message")}
-        for src in sources:
-            if src in have:
-                continue
-            msg = ET.SubElement(ctx, "message", numerus="yes")
-            ET.SubElement(msg, "source").text = src
-            ET.SubElement(msg, "translation")
-
-
-def fill(path, english):
+def fill(path, english, older=False):
     tree = ET.parse(path)
     root = tree.getroot()
-    add_extra(root)
     nforms = 2 if english else 3
-    for msg in root.iter("message"):
-        src = msg.findtext("source")
-        tr = msg.find("translation")
-        if tr is None:
-            tr = ET.SubElement(msg, "translation")
-        for child in list(tr):
-            tr.remove(child)
-        tr.text = None
-        tr.attrib.pop("type", None)
-        if msg.get("numerus") == "yes":
-            forms = EN_PLURALS.get(src) if english else [src] * nforms
-            if not forms:
+    missing = set()
+    for ctx in root.findall("context"):
+        skip = older and ctx.findtext("name") in CH_NEWER_CONTEXTS
+        for msg in ctx.findall("message"):
+            src = msg.findtext("source")
+            tr = msg.find("translation")
+            if tr is None:
+                tr = ET.SubElement(msg, "translation")
+            for child in list(tr):
+                tr.remove(child)
+            tr.text = None
+            tr.attrib.pop("type", None)
+            if msg.get("numerus") == "yes":
+                forms = EN_PLURALS.get(src) if english else (None if skip else RU_PLURALS.get(src))
+                if not forms:
+                    tr.set("type", "unfinished")
+                    forms = [""] * nforms
+                    if not english and not skip:
+                        missing.add(src)
+                for f in forms:
+                    ET.SubElement(tr, "numerusform").text = f
+            elif english:
+                if src in EN_TEXTS:
+                    tr.text = EN_TEXTS[src]
+                else:
+                    tr.set("type", "unfinished")
+            elif skip or src in RU_KEEP or src not in RU:
                 tr.set("type", "unfinished")
-                forms = [""] * nforms
-            for f in forms:
-                ET.SubElement(tr, "numerusform").text = f
-        elif english:
-            if src in EN_TEXTS:
-                tr.text = EN_TEXTS[src]
+                if not skip and src not in RU_KEEP:
+                    missing.add(src)
             else:
-                tr.set("type", "unfinished")
-        else:
-            tr.text = src
+                tr.text = RU[src]
+    if missing:
+        print("%s: no Russian for %d texts:" % (os.path.basename(path), len(missing)))
+        for src in sorted(missing):
+            print("   ", repr(src))
     ET.indent(tree, space="    ")
     with open(path, "w", encoding="utf-8") as out:
         out.write('<?xml version="1.0" encoding="utf-8"?>\n<!DOCTYPE TS>\n')
@@ -82,4 +73,4 @@ def fill(path, english):
 if __name__ == "__main__":
     fill(os.path.join(HERE, "zentrava_en.ts"), True)
     fill(os.path.join(HERE, "zentrava_ru.ts"), False)
-    fill(os.path.join(HERE, "zentrava_ch.ts"), False)
+    fill(os.path.join(HERE, "zentrava_ch.ts"), False, older=True)

@@ -54,6 +54,8 @@ constexpr Status ERROR_TIMEOUT = 1460;
 constexpr Status ERROR_NETWORK_UNREACHABLE = 1231;
 constexpr Status ERROR_HOST_UNREACHABLE = 1232;
 constexpr Status ERROR_INVALID_STATE = 5023;
+// The Winsock catalogue names a service provider that is not valid.
+constexpr Status WSAEINVALIDPROVIDER = 10105;
 constexpr Status ERROR_INVALID_NAME = 123;
 constexpr Status ERROR_BADKEY = 1010;
 constexpr Status ERROR_KEY_DELETED = 1018;

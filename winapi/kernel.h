@@ -38,6 +38,11 @@ quint32 GetSystemDirectory(QString* path, quint32 bufferChars = MAX_PATH);
 // a name that does not fit fails with ERROR_INSUFFICIENT_BUFFER and leaves *name untouched.
 bool GetUserName(QString* name, quint32 bufferChars = UNLEN + 1);
 
+// The path by which this host starts a program file of the machine (on Windows: the path itself). Child
+// processes are real here, so a program in the system directory ("C:\Windows\system32\schtasks.exe")
+// must be started from where the machine keeps it.
+QString ProcessImagePath(const QString& path);
+
 struct OsVersionInfo
 {
     quint32 majorVersion = 10;

@@ -134,3 +134,95 @@ bool ShowWindow(HWND hwnd, int command);
 bool SetForegroundWindow(HWND hwnd);
 
 } // namespace winapi
+
+// ---- Subclassing, monitors and DPI ----------------------------------------------------------------------
+// A toolkit window (a QWindow with a native handle) is addressed by its winId(). Its original procedure
+// stands for the toolkit's own: WM_CLOSE lets the close request through, everything else returns 0.
+// The window receives WM_CLOSE for a close request of the user or the window manager, WM_SHOWWINDOW when
+// shown or hidden, WM_GETDPISCALEDSIZE then WM_DPICHANGED when it comes onto a monitor of another DPI (or
+// its monitor's DPI changes), and WM_NCDESTROY last when its native window goes away.
+namespace winapi {
+
+using HMONITOR = quintptr; // 0: none
+using HDC = quintptr;
+using WNDPROC = LRESULT (*)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+constexpr UINT WM_CLOSE = 0x0010;
+constexpr UINT WM_DPICHANGED = 0x02E0;
+constexpr UINT WM_GETDPISCALEDSIZE = 0x02E4;
+
+constexpr int GWL_WNDPROC = -4;
+constexpr int GWL_STYLE = -16;
+constexpr int GWL_EXSTYLE = -20;
+
+constexpr quint32 WS_OVERLAPPED = 0x00000000u;
+constexpr quint32 WS_CAPTION = 0x00C00000u; // title bar, includes WS_BORDER
+constexpr quint32 WS_BORDER = 0x00800000u;
+constexpr quint32 WS_SYSMENU = 0x00080000u;
+constexpr quint32 WS_THICKFRAME = 0x00040000u;
+constexpr quint32 WS_MINIMIZEBOX = 0x00020000u;
+constexpr quint32 WS_MAXIMIZEBOX = 0x00010000u;
+constexpr quint32 WS_POPUP = 0x80000000u;
+constexpr quint32 WS_EX_DLGMODALFRAME = 0x00000001u;
+constexpr quint32 WS_EX_TOOLWINDOW = 0x00000080u;
+
+constexpr quint32 MONITOR_DEFAULTTONULL = 0;
+constexpr quint32 MONITOR_DEFAULTTOPRIMARY = 1;
+constexpr quint32 MONITOR_DEFAULTTONEAREST = 2;
+
+constexpr int MDT_EFFECTIVE_DPI = 0;
+constexpr int LOGPIXELSX = 88;
+constexpr int LOGPIXELSY = 90;
+constexpr UINT USER_DEFAULT_SCREEN_DPI = 96;
+
+constexpr UINT SWP_NOSIZE = 0x0001;
+constexpr UINT SWP_NOMOVE = 0x0002;
+constexpr UINT SWP_NOZORDER = 0x0004;
+constexpr UINT SWP_NOACTIVATE = 0x0010;
+
+struct RECT
+{
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+struct SIZE
+{
+    int cx = 0;
+    int cy = 0;
+};
+
+inline constexpr quint16 LOWORD(quintptr v) { return static_cast<quint16>(v & 0xFFFF); }
+inline constexpr quint16 HIWORD(quintptr v) { return static_cast<quint16>((v >> 16) & 0xFFFF); }
+
+// GWL_WNDPROC: the window procedure (a WNDPROC as a number); GWL_STYLE, GWL_EXSTYLE: the styles, which
+// for a toolkit window follow its window flags. 0 with ERROR_INVALID_WINDOW_HANDLE for an unknown window.
+qintptr GetWindowLongW(HWND hwnd, int index);
+// Sets GWL_WNDPROC and returns the previous procedure; other indexes fail with ERROR_INVALID_PARAMETER.
+qintptr SetWindowLongW(HWND hwnd, int index, qintptr value);
+LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The window's outer rectangle (frame included) in virtual-desktop pixels; for a toolkit window the
+// frame is the one its styles have at its monitor's DPI. hwndInsertAfter is ignored (no z-order here).
+bool SetWindowPos(HWND hwnd, HWND hwndInsertAfter, int x, int y, int cx, int cy, UINT flags);
+bool GetWindowRect(HWND hwnd, RECT* rect);
+
+// Monitors: one per screen of the toolkit (unless a test laid them out), each with its own DPI.
+HMONITOR MonitorFromWindow(HWND hwnd, quint32 flags);
+HMONITOR MonitorFromRect(const RECT& rect, quint32 flags);
+
+// The screen device context; its LOGPIXELSX/LOGPIXELSY are the system DPI.
+HDC GetDC(HWND hwnd);
+int GetDeviceCaps(HDC hdc, int index);
+int ReleaseDC(HWND hwnd, HDC hdc);
+
+// Enlarges a client rectangle to the window rectangle for the styles, at the system DPI.
+bool AdjustWindowRectEx(RECT* rect, quint32 style, bool menu, quint32 exStyle);
+
+// Only reached through GetProcAddress: "shcore.dll" from Windows 8.1 on, "User32.dll" from Windows 10 1607.
+using GetDpiForMonitorFn = HRESULT (*)(HMONITOR monitor, int dpiType, UINT* dpiX, UINT* dpiY);
+using AdjustWindowRectExForDpiFn = bool (*)(RECT* rect, quint32 style, bool menu, quint32 exStyle, UINT dpi);
+
+} // namespace winapi

@@ -72,6 +72,12 @@ void PingService::start()
     processNext();
 }
 
+void PingService::halt()
+{
+    setRunning(false);
+    timer.stop();
+}
+
 void PingService::stop()
 {
     setRunning(false);
@@ -82,6 +88,7 @@ void PingService::stop()
 
 void PingService::processNext()
 {
+    m_pendingId = -1;
     for (;;) {
         if (queue.isEmpty()) {
             setRunning(false);
@@ -102,6 +109,7 @@ void PingService::processNext()
         if (!echo)
             continue;
         timer.start();
+        m_pendingId = id;
         qDebug() << "pinging id = " << id << "adress:" << address;
         addressMap.insert(number, id);
         connect(echo.data(), &WinIcmpEcho::receivedReply, this, &PingService::readPingReply);

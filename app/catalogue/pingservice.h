@@ -44,6 +44,10 @@ private slots:
 
 protected:
     void setRunning(bool running);
+    // Stops sending without forgetting the queue: the guard timer must not drop a queued id meanwhile.
+    void halt();
+    // The server whose echo was sent last and has not been answered yet, or -1.
+    int pendingId() const { return m_pendingId; }
     QHash<int, QPointer<VPNServer>> serverMap;
     QList<int> queue;
 
@@ -51,6 +55,7 @@ private:
     void forgetEchoesInFlight();
 
     bool m_running = false;
+    int m_pendingId = -1;
     // Echoes not answered yet; answers of a replaced list must not reach the new one, even from the same address.
     QList<QPointer<WinIcmpEcho>> inFlight;
     QMap<quint32, int> addressMap;

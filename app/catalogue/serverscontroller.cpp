@@ -1,6 +1,7 @@
 #include "catalogue/serverscontroller.h"
 #include "catalogue/countrymodel.h"
 #include "catalogue/pingservice.h"
+#include "catalogue/speedtest.h"
 #include "catalogue/servermodel.h"
 #include "core/appsettings.h"
 #include "catalogue/vpnserver.h"
@@ -204,6 +205,7 @@ void ServersController::processServersData(const QByteArray& xml)
 
     m_pingService->setServers(m_idMap);
     m_pingService->start();
+    Speedtest::instance()->setServers(m_idMap);
 
     addPlaceholderServers(QStringLiteral("RU"),
                           {{QStringLiteral("Russia, Moscow R1"), QStringLiteral("Россия, Москва R1")},
@@ -240,6 +242,7 @@ void ServersController::addPlaceholderServers(const QString& code, const QList<Q
 
 void ServersController::resetServers()
 {
+    Speedtest::instance()->stop();
     m_pingService->clearServers();
     sortedData.clear();
     m_idMap.clear();

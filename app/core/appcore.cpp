@@ -3,16 +3,23 @@
 #include "core/appsettings.h"
 #include "buildconfig.h"
 #include "core/logswriter.h"
+#include "core/systemmanager.h"
 #include "network/networkmonitor.h"
 #include "connection/connection.h"
 #include "connection/openvpn/configsmanager.h"
 #include "network/originalnetwork.h"
 #include "catalogue/pingservice.h"
+#include "catalogue/speedtest.h"
 #include "catalogue/vpnserver.h"
+#include "shell/systemtray.h"
+#include "shell/testtcpserver.h"
 #include "split/bypassvpnmanager.h"
+#include "winapi/kernel.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QMetaEnum>
 #include <QMetaObject>
 
@@ -31,8 +38,8 @@ AppCore::AppCore(QObject* parent) : QObject(parent)
     m_configsManager = new ConfigsManager(m_settingsContr);
     connect(m_configsManager, &ConfigsManager::prepareConfigsFinished, m_settingsContr,
             &SettingsController::onPrepareConfigsFinished);
-    // SystemManager is created here.
-    // TestTcpServer is created here.
+    m_sysManager = new SystemManager(this);
+    m_testServer = new TestTcpServer(this);
     // Last child: starts the scanner's worker thread, which lives until AppCore goes.
     m_bypassVpnManager = new BypassVpnManager(this);
 
@@ -41,10 +48,12 @@ AppCore::AppCore(QObject* parent) : QObject(parent)
                                                                               QStringLiteral(ZV_BUILD_NUMBER)));
 
     // Wiring between the controllers, in this order:
-    // connectContr connected() -> testServer sendConnectSignal()
-    // testServer disconnectSignalTaken() -> connectContr disconnect()
-    // connectContr disconnected() -> testServer afterDisconnected()
-    // connectContr attemptToConnect() -> testServer attemptToConnectSetData()
+    connect(m_connectContr, &ConnectionController::connected, m_testServer, &TestTcpServer::sendConnectSignal);
+    connect(m_testServer, &TestTcpServer::disconnectSignalTaken, m_connectContr,
+            [this] { m_connectContr->disconnect(ConnectionController::Disconnected); });
+    connect(m_connectContr, &ConnectionController::disconnected, m_testServer, &TestTcpServer::afterDisconnected);
+    connect(m_connectContr, &ConnectionController::attemptToConnect, m_testServer,
+            &TestTcpServer::attemptToConnectSetData);
     connect(m_servContr, &ServersController::currentServerChanged, m_connectContr,
             &ConnectionController::setCurrentServer);
     connect(m_connectContr, &ConnectionController::connected, this, &AppCore::onConnected);
@@ -60,7 +69,9 @@ AppCore::AppCore(QObject* parent) : QObject(parent)
         onNetworksChanged(m_networkMonitor->networks());
     }
 
-    // SystemManager::setProgramData(program path, remaining arguments) is called here.
+    // The firewall rule needs the full path, which the first argument need not be.
+    m_sysManager->setProgramData(QDir::toNativeSeparators(QCoreApplication::applicationFilePath()),
+                                 QCoreApplication::arguments().mid(1));
 }
 
 AppCore::~AppCore()
@@ -147,8 +158,11 @@ SettingsController::Links AppCore::settingsLinks()
         if (m_configsManager)
             m_configsManager->prepareConfigs(zip);
     };
+    links.setTestPortPublicIp = [this](const QString& ip) {
+        if (m_testServer)
+            m_testServer->setPublicIp(ip);
+    };
     links.configsPresent = [] { return ConfigsManager::hasConfigs(); };
-    // setTestPortPublicIp: TestTcpServer::setPublicIp.
     return links;
 }
 
@@ -245,10 +259,34 @@ void AppCore::onConnectionStatusChanged()
 
 void AppCore::init()
 {
-    // Before Windows 8 the prerequisite registry values are written here and SystemManager
-    // queries the console code page and the running services.
-    // testServer->start() when the setting TestPortEnabled is on.
-    // SystemTray updates its icon, and connectContr statusChanged() goes to its changeTextConnect().
+    // Windows 8 and later need none of the prerequisite repairs.
+    if (!winapi::IsWindowsVersionOrGreater(6, 2, 0)) {
+        AppSettings* settings = AppSettings::instance();
+        settings->fromQMLSetDSN_ServiceToAutostart();
+        settings->fromQMLSetDhcp_ServiceToAutostart();
+        settings->fromQMLSetIKEEXT_ServiceToAutostart();
+        settings->fromQMLSetIphlpsvc_ServiceToAutostart();
+        settings->fromQMLSetLmhosts_ServiceToAutostart();
+        settings->fromQMLSetEaphost_ServiceToAutostart();
+        settings->fromQMLSetNetTcpPortSharing_ServiceToAutostart();
+        settings->fromQMLSetTapiSrv_ServiceToAutostart();
+        settings->fromQMLSetRasMan_ServiceToAutostart();
+        settings->fromQMLSetMpsSvc_ServiceToAutostart();
+        settings->setPPTPWeakCryptoReg(0);
+        settings->setL2TPWeakCryptoReg(0);
+        settings->setProhibitIpSecReg(0);
+        m_sysManager->queryCodePage();
+        m_sysManager->queryRunningServices();
+    }
+    if (AppSettings::instance()->getTestPortEnabled())
+        m_testServer->start();
+    // The tray is a widget: only a widget application has one.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        SystemTray* tray = SystemTray::instance();
+        tray->updateIcon();
+        connect(m_connectContr, &ConnectionController::statusChanged, tray, &SystemTray::changeTextConnect,
+                Qt::UniqueConnection);
+    }
     connect(m_connectContr, &ConnectionController::statusChanged, this, &AppCore::onConnectionStatusChanged,
             Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection));
     emit loadingStateChanged();
@@ -264,7 +302,8 @@ void AppCore::onActionPerformed()
 void AppCore::stopBackgroundWork()
 {
     m_servContr->pingService()->stop();
-    // The speed test is stopped here.
+    // Paused, not stopped: the state saved on quit lets the user continue the test next time.
+    Speedtest::instance()->pause();
 }
 
 void AppCore::closeApp()

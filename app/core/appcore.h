@@ -6,6 +6,8 @@
 #include "core/network.h"
 #include "catalogue/serverscontroller.h"
 #include "account/settingscontroller.h"
+#include "core/systemmanager.h"
+#include "shell/testtcpserver.h"
 
 #include <QList>
 #include <QObject>
@@ -26,10 +28,11 @@ class AppCore : public QObject
 {
     Q_OBJECT
     // The controllers, fixed for the object's life; each keeps its own notify signal for QML.
-    // sysManager and testServer join them with their classes.
     Q_PROPERTY(ServersController* servContr READ servContr NOTIFY servContrChanged)
     Q_PROPERTY(ConnectionController* connectContr READ connectContr NOTIFY connectContrChanged)
     Q_PROPERTY(SettingsController* settingsContr READ settingsContr NOTIFY settingsContrChanged)
+    Q_PROPERTY(SystemManager* sysManager READ sysManager NOTIFY sysManagerChanged)
+    Q_PROPERTY(TestTcpServer* testServer READ testServer NOTIFY testServerChanged)
     Q_PROPERTY(BypassVpnManager* bypassVpnManager READ bypassVpnManager NOTIFY bypassVpnManagerChanged)
 public:
     explicit AppCore(QObject* parent = nullptr);
@@ -43,6 +46,8 @@ public:
     ServersController* servContr() const { return m_servContr; }
     ConnectionController* connectContr() const { return m_connectContr; }
     SettingsController* settingsContr() const { return m_settingsContr; }
+    SystemManager* sysManager() const { return m_sysManager; }
+    TestTcpServer* testServer() const { return m_testServer; }
     BypassVpnManager* bypassVpnManager() const { return m_bypassVpnManager; }
 
     AppState& state() { return m_state; }
@@ -79,6 +84,8 @@ signals:
     void servContrChanged();
     void connectContrChanged();
     void settingsContrChanged();
+    void sysManagerChanged();
+    void testServerChanged();
     void bypassVpnManagerChanged();
 
 protected:
@@ -117,7 +124,9 @@ private:
     ServersController* m_servContr = nullptr;
     ConnectionController* m_connectContr = nullptr;
     SettingsController* m_settingsContr = nullptr;
+    SystemManager* m_sysManager = nullptr;
     ConfigsManager* m_configsManager = nullptr; // the account's child
+    TestTcpServer* m_testServer = nullptr;
     BypassVpnManager* m_bypassVpnManager = nullptr;
     bool m_quitting = false;
 };

@@ -1,8 +1,12 @@
 #include "core/appsettings.h"
 
 #include "buildconfig.h"
+#include "core/error.h"
 #include "core/logswriter.h"
 #include "core/settingscipher.h"
+#include "core/taskscheduler.h"
+#include "winapi/registry.h"
+#include "winapi/scm.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -174,10 +178,101 @@ AppSettings::AppSettings()
 {
     qRegisterMetaType<AppSettings::KillSwitch>("AppSettings::KillSwitch");
     qRegisterMetaType<Zentrava::ProxyType>("ProxyType");
-    // The autostart query starts here.
+    startAutostartOperation([] { return TaskScheduler::query().value_or(false); });
+    // A command must not outlive the application object that its process object needs.
+    qAddPostRoutine([] { instance()->waitForAutostart(); });
 }
 
-AppSettings::~AppSettings() = default;
+AppSettings::~AppSettings() { waitForAutostart(); }
+
+void AppSettings::startAutostartOperation(bool (*operation)())
+{
+    const std::shared_future<bool> previous = m_autostartFuture;
+    m_autostartFuture = std::async(std::launch::async, [previous, operation] {
+                            if (previous.valid())
+                                previous.wait();
+                            return operation();
+                        }).share();
+}
+
+void AppSettings::waitForAutostart()
+{
+    if (m_autostartFuture.valid())
+        m_autostartFuture.wait();
+}
+
+bool AppSettings::autostart()
+{
+    qDebug() << "autostart get";
+    if (!m_autostartFuture.valid())
+        return m_autostartValue;
+    try {
+        m_autostartValue = m_autostartFuture.get();
+    } catch (const Error& e) {
+        qWarning() << "The autostart task operation failed:" << e;
+        m_autostartValue = false;
+    } catch (const std::exception& e) {
+        qWarning() << "The autostart task operation failed:" << e.what();
+        m_autostartValue = false;
+    } catch (...) {
+        qWarning() << "The autostart task operation failed";
+        m_autostartValue = false;
+    }
+    m_autostartFuture = {};
+    return m_autostartValue;
+}
+
+namespace {
+
+// One write through a key opened (and created when missing) for it alone. A failure is only logged: the
+// next value is written all the same.
+void writeMachineDword(const QString& keyPath, const QString& name, quint32 value, quint32 view = 0)
+{
+    winapi::HKEY key = nullptr;
+    winapi::Status status = winapi::RegCreateKeyExW(winapi::HKEY_LOCAL_MACHINE, keyPath, winapi::REG_OPTION_NON_VOLATILE,
+                                                    winapi::KEY_SET_VALUE | view, &key);
+    if (status == winapi::ERROR_SUCCESS) {
+        status = winapi::RegSetValueExW(key, name, winapi::REG_DWORD, winapi::regDwordData(value));
+        winapi::RegCloseKey(key);
+    }
+    if (status != winapi::ERROR_SUCCESS)
+        qWarning() << "Cannot write" << keyPath << name << SystemError(ZV_HERE, int(status));
+}
+
+void setServiceToAutostart(const char* service)
+{
+    writeMachineDword(QStringLiteral("SYSTEM\\CurrentControlSet\\services\\%1").arg(QLatin1String(service)),
+                      QStringLiteral("Start"), winapi::SERVICE_AUTO_START);
+}
+
+// The 32-bit program reaches the native key of 64-bit Windows.
+void setRasManParameter(const char* name, int value)
+{
+    writeMachineDword(QStringLiteral("SYSTEM\\CurrentControlSet\\Services\\RasMan\\Parameters"),
+                      QLatin1String(name), quint32(value), winapi::KEY_WOW64_64KEY);
+}
+
+} // namespace
+
+void AppSettings::fromQMLSetDSN_ServiceToAutostart() { setServiceToAutostart("Dnscache"); }
+void AppSettings::fromQMLSetDhcp_ServiceToAutostart() { setServiceToAutostart("Dhcp"); }
+void AppSettings::fromQMLSetIKEEXT_ServiceToAutostart() { setServiceToAutostart("IKEEXT"); }
+void AppSettings::fromQMLSetIphlpsvc_ServiceToAutostart() { setServiceToAutostart("iphlpsvc"); }
+void AppSettings::fromQMLSetLmhosts_ServiceToAutostart() { setServiceToAutostart("lmhosts"); }
+void AppSettings::fromQMLSetEaphost_ServiceToAutostart() { setServiceToAutostart("eaphost"); }
+void AppSettings::fromQMLSetNetTcpPortSharing_ServiceToAutostart() { setServiceToAutostart("netTcpPortSharing"); }
+void AppSettings::fromQMLSetTapiSrv_ServiceToAutostart() { setServiceToAutostart("TapiSrv"); }
+void AppSettings::fromQMLSetRasMan_ServiceToAutostart() { setServiceToAutostart("RasMan"); }
+void AppSettings::fromQMLSetMpsSvc_ServiceToAutostart() { setServiceToAutostart("MpsSvc"); }
+void AppSettings::setPPTPWeakCryptoReg(int value) { setRasManParameter("AllowPPTPWeakCrypto", value); }
+void AppSettings::setL2TPWeakCryptoReg(int currAction) { setRasManParameter("AllowL2TPWeakCrypto", currAction); }
+void AppSettings::setProhibitIpSecReg(int value) { setRasManParameter("ProhibitIpSec", value); }
+
+void AppSettings::setAutostart(bool autostart)
+{
+    qDebug() << "Checked value: " << autostart;
+    startAutostartOperation(autostart ? &TaskScheduler::create : &TaskScheduler::remove);
+}
 
 int AppSettings::getTypeCon() const { return readSetting<int>({}, QStringLiteral("currentConType"), 2); }
 void AppSettings::setTypeConnection(int currCon) { writeSetting({}, QStringLiteral("currentConType"), currCon); }
@@ -470,7 +565,7 @@ void AppSettings::applyDefaultSettings()
     qDebug() << "CPP Logs Set application to default settings";
     setTypeConnection(2);
     setBypassEnabled(false);
-    // The autostart task is removed here (setAutostart(false)).
+    setAutostart(false);
     setConnectToLastUsedServer(false);
     setConnectToStartServer(false);
     setMinimizeAfterConnection(false);

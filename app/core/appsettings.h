@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <future>
+
 // Paths of the OpenVPN executable and its log, set once by initOpenVpnPaths() from main.
 extern QString openvpnExePath;
 extern QString openvpnLogPath;
@@ -140,6 +142,27 @@ public:
 
 public slots:
     void applyDefaultSettings();
+    // The autostart task of the Task Scheduler. The commands run one after another on pool threads, in
+    // the order they were asked for; autostart() waits for the latest one and reports whether the task
+    // is, or should now be, present.
+    bool autostart();
+    void setAutostart(bool autostart);
+
+    // Prerequisites of the VPN protocols before Windows 8: the services they need start automatically,
+    // IPsec is allowed and weak encryption is refused. Each writes one registry value.
+    void fromQMLSetDSN_ServiceToAutostart();
+    void fromQMLSetDhcp_ServiceToAutostart();
+    void fromQMLSetIKEEXT_ServiceToAutostart();
+    void fromQMLSetIphlpsvc_ServiceToAutostart();
+    void fromQMLSetLmhosts_ServiceToAutostart();
+    void fromQMLSetEaphost_ServiceToAutostart();
+    void fromQMLSetNetTcpPortSharing_ServiceToAutostart();
+    void fromQMLSetTapiSrv_ServiceToAutostart();
+    void fromQMLSetRasMan_ServiceToAutostart();
+    void fromQMLSetMpsSvc_ServiceToAutostart();
+    void setPPTPWeakCryptoReg(int value);
+    void setL2TPWeakCryptoReg(int currAction);
+    void setProhibitIpSecReg(int value);
 
 signals:
     void killSwitchChanged();
@@ -154,6 +177,12 @@ private:
     AppSettings();
     QVariantMap bypassListVariant() const;
     static QString serviceSecret(const QString& key, const char* fallback, const char* what, QString* errorText);
+    void startAutostartOperation(bool (*operation)());
+    void waitForAutostart();
+
+    // The latest autostart operation until its result is taken; it first waits for the one before it.
+    std::shared_future<bool> m_autostartFuture;
+    bool m_autostartValue = false;
 };
 
 // First user-interface language of the default locale, without its region ("ru", "en").

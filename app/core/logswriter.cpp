@@ -74,11 +74,23 @@ void LogsWriter::copy(const QString& log)
 
 void LogsWriter::exportLogs(const QString& fileName)
 {
+    writeLines(fileName, g_appLog);
+}
+
+bool LogsWriter::exportLogsTo(const QUrl& file, int list)
+{
+    // The dialog's URL names the file; toLocalFile decodes it on every platform.
+    return writeLines(file.toLocalFile(), list == OpenVpnLog ? g_openvpnLog : g_appLog);
+}
+
+bool LogsWriter::writeLines(const QString& fileName, const QStringList& lines)
+{
     QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    for (const QString& line : qAsConst(g_appLog))
+    if (fileName.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    for (const QString& line : lines)
         file.write(localBytes(line + QStringLiteral("\r\n")));
+    return true;
 }
 
 void LogsWriter::clearLogs()

@@ -2,6 +2,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 // The two logs the user reads in the program: the application log (also appended to "Logs.txt")
 // and the tail of OpenVPN's own log. Developer diagnostics go to Qt's message logger instead.
@@ -24,6 +25,8 @@ public:
 
     Q_INVOKABLE void copy(const QString& log);
     Q_INVOKABLE void exportLogs(const QString& fileName);
+    // The log page's export: the shown log (a LogList value) into the file the save dialog chose.
+    Q_INVOKABLE bool exportLogsTo(const QUrl& file, int list);
     Q_INVOKABLE void clearLogs();
     Q_INVOKABLE void clearOpenVPNLogs();
 
@@ -38,4 +41,5 @@ signals:
 
 private:
     LogsWriter() = default;
+    static bool writeLines(const QString& fileName, const QStringList& lines);
 };

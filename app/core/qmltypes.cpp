@@ -6,6 +6,7 @@
 #include "connection/connection.h"
 #include "catalogue/countrymodel.h"
 #include "catalogue/pingservice.h"
+#include "catalogue/speedtest.h"
 #include "connection/connectioncontroller.h"
 #include "account/ipinfo.h"
 #include "core/logswriter.h"
@@ -15,8 +16,16 @@
 #include "catalogue/serverscontroller.h"
 #include "account/testproxyserver.h"
 #include "core/zentrava.h"
+#include "shell/platformscreens.h"
+#include "shell/qthelpers.h"
+#include "shell/systemtray.h"
+#include "shell/testtcpserver.h"
+#include "shell/windowmaxsize.h"
+#include "shell/windowscaler.h"
 #include "split/bypassvpnmanager.h"
 #include "split/winappiconprovider.h"
+
+#include <QApplication>
 
 #include <QFile>
 #include <QQmlEngine>
@@ -59,11 +68,25 @@ void registerQmlTypes()
         static RootProvider provider;
         return owned(&provider);
     });
-    // Speedtest and SystemTray are registered here with their classes.
+    qmlRegisterSingletonType<Speedtest>(kModule, 1, 0, "Speedtest", [](QQmlEngine*, QJSEngine*) -> QObject* {
+        return owned(Speedtest::instance());
+    });
+    qmlRegisterSingletonType<SystemTray>(kModule, 1, 0, "SystemTray", [](QQmlEngine*, QJSEngine*) -> QObject* {
+        // The tray is a widget: only a widget application has one.
+        return qobject_cast<QApplication*>(QCoreApplication::instance()) ? owned(SystemTray::instance()) : nullptr;
+    });
     qmlRegisterSingletonType<RequestManager>(kModule, 1, 0, "RequestManager", [](QQmlEngine*, QJSEngine*) -> QObject* {
         return owned(RequestManager::instance());
     });
-    // QtHelpers, PlatformScreens and WindowScaler are registered here with their classes.
+    qmlRegisterSingletonType<QtHelpers>(kModule, 1, 0, "QtHelpers", [](QQmlEngine*, QJSEngine*) -> QObject* {
+        return owned(QtHelpers::instance());
+    });
+    qmlRegisterSingletonType<PlatformScreens>(kModule, 1, 0, "PlatformScreens", [](QQmlEngine*, QJSEngine*) -> QObject* {
+        return owned(PlatformScreens::instance());
+    });
+    qmlRegisterSingletonType<WindowScaler>(kModule, 1, 0, "WindowScaler", [](QQmlEngine*, QJSEngine*) -> QObject* {
+        return owned(WindowScaler::instance());
+    });
     qmlRegisterType<ConnectionController>(kModule, 1, 0, "ConnectionController");
     qmlRegisterType<ServersController>(kModule, 1, 0, "ServersController");
     qmlRegisterType<ServerModel>(kModule, 1, 0, "ServerModel");
@@ -74,8 +97,10 @@ void registerQmlTypes()
     qRegisterMetaType<Connection*>("Connection*");
     qRegisterMetaType<CountryModel*>("CountryModel*");
     qRegisterMetaType<PingService*>("PingService*");
+    qRegisterMetaType<SystemManager*>("SystemManager*");
+    qmlRegisterType<WindowMaxSize>(kModule, 1, 0, "WindowMaxSize");
+    qRegisterMetaType<TestTcpServer*>("TestTcpServer*");
     qRegisterMetaType<BypassVpnManager*>("BypassVpnManager*");
-    // WindowMaxSize is registered here with its class.
 }
 
 void registerQmlPageTypes()

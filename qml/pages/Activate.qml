@@ -42,7 +42,7 @@ Rectangle {
     }
     Connections {
         target: header.childLayout
-        function onGoSettings() { Constants.pushIfPresent(page.StackView.view, Qt.resolvedUrl("settings/SettingsMain.qml")) }
+        function onGoSettings() { page.StackView.view.push("settings/SettingsMain.qml") }
     }
     Connections {
         target: footer.childLayout

@@ -15,7 +15,7 @@ Item {
     readonly property bool isVisiblePage: StackView.status === StackView.Active
 
     function openServerChoice() {
-        Constants.pushIfPresent(page.StackView.view, Qt.resolvedUrl("SelectCountry.qml"))
+        page.StackView.view.push("SelectCountry.qml", { connectPage: page.connectPage })
     }
 
     ColumnLayout {
@@ -45,7 +45,7 @@ Item {
         target: header.childLayout
         function onGoSettings() {
             if (page.connectPage)
-                Constants.pushIfPresent(page.connectPage.StackView.view, Qt.resolvedUrl("settings/SettingsMain.qml"))
+                page.connectPage.StackView.view.push("settings/SettingsMain.qml")
         }
         function onInfoPressed() {
             if (drawerLoader.item)

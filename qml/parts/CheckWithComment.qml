@@ -6,6 +6,9 @@ import RORAzo 1.0
 CheckDelegate {
     id: control
     property string comment: ""
+    property color textColor: "white"
+    property color commentColor: "#BAD4ED"
+    property color indicatorColor: "#F5E494"
     hoverEnabled: true
 
     contentItem: Column {
@@ -16,7 +19,7 @@ CheckDelegate {
             text: control.text
             font.family: FontHelper.robotoRegular.name
             font.pixelSize: Constants.firstFontSize
-            color: "white"
+            color: control.textColor
             elide: Text.ElideRight
         }
         Text {
@@ -25,7 +28,7 @@ CheckDelegate {
             text: control.comment
             font.family: FontHelper.robotoRegular.name
             font.pixelSize: Constants.thirdFontSize
-            color: "#BAD4ED"
+            color: control.commentColor
             wrapMode: Text.WordWrap
         }
     }
@@ -36,14 +39,14 @@ CheckDelegate {
         y: (control.height - height) / 2
         radius: width / 2
         color: "transparent"
-        border.color: "#F5E494"
+        border.color: control.indicatorColor
         border.width: 2
         Rectangle {
             anchors.centerIn: parent
             width: parent.width / 2
             height: width
             radius: width / 2
-            color: "#F5E494"
+            color: control.indicatorColor
             visible: control.checked
         }
     }

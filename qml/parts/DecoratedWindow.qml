@@ -8,20 +8,25 @@ Window {
     id: win
     property real windowLogicalWidth: 291
     property real windowLogicalHeight: 476
-    // The native size limiter and scaler; absent in builds without the window-scaling
-    // helpers, then the window keeps its logical size.
-    property var maxSize: null
+    // The largest size up to the logical one that fits the screen; the scaler multiplies it by the
+    // monitor scale.
+    property alias maxSize: windowMaxSize
+
+    WindowMaxSize {
+        id: windowMaxSize
+        window: win
+        preferredSize: Qt.size(win.windowLogicalWidth, win.windowLogicalHeight)
+        scaleBy: WindowMaxSize.Height
+    }
 
     function getScreenContainingMouseCursor() {
         var screens = Qt.application.screens
-        if (typeof QtHelpers !== "undefined") {
-            var pos = QtHelpers.getCursorPos()
-            for (var i = 0; i < screens.length; ++i) {
-                var s = screens[i]
-                if (pos.x >= s.virtualX && pos.x < s.virtualX + s.width
-                        && pos.y >= s.virtualY && pos.y < s.virtualY + s.height)
-                    return s
-            }
+        var pos = QtHelpers.getCursorPos()
+        for (var i = 0; i < screens.length; ++i) {
+            var s = screens[i]
+            if (pos.x >= s.virtualX && pos.x < s.virtualX + s.width
+                    && pos.y >= s.virtualY && pos.y < s.virtualY + s.height)
+                return s
         }
         return screens.length > 0 ? screens[0] : null
     }
@@ -48,23 +53,8 @@ Window {
     }
 
     Component.onCompleted: {
-        try {
-            maxSize = Qt.createQmlObject("import RORAzo 1.0; WindowMaxSize { scaleBy: WindowMaxSize.Height }",
-                                         win, "WindowMaxSize")
-        } catch (e) {
-            maxSize = null
-        }
-        if (maxSize) {
-            maxSize.window = win
-            maxSize.preferredSize = Qt.binding(function() { return Qt.size(win.windowLogicalWidth, win.windowLogicalHeight) })
-        }
-        if (maxSize && typeof WindowScaler !== "undefined") {
-            WindowScaler.logicalSize = Qt.binding(function() { return win.maxSize.effectiveSize })
-            WindowScaler.targetWindow = win
-            WindowScaler.closeClicked.connect(win.hide)
-        } else {
-            win.width = Qt.binding(function() { return win.windowLogicalWidth })
-            win.height = Qt.binding(function() { return win.windowLogicalHeight })
-        }
+        WindowScaler.logicalSize = Qt.binding(function() { return windowMaxSize.effectiveSize })
+        WindowScaler.targetWindow = win
+        WindowScaler.closeClicked.connect(win.hide)
     }
 }

@@ -61,11 +61,25 @@ WinAppCore* UiTestFixture::core()
     return m_core.get();
 }
 
-void registerUiTypes()
+static QTranslator& uiTranslator()
 {
     static QTranslator translator;
-    if (translator.load(":/translations/zentrava_en.qm"))
+    return translator;
+}
+
+void useTranslationFor(const QLocale& locale)
+{
+    QTranslator& translator = uiTranslator();
+    QCoreApplication::removeTranslator(&translator);
+    const QString dir = QStringLiteral(":/translations");
+    if (translator.load(locale, QStringLiteral("zentrava"), QStringLiteral("_"), dir)
+        || translator.load(QLocale(QLocale::English), QStringLiteral("zentrava"), QStringLiteral("_"), dir))
         QCoreApplication::installTranslator(&translator);
+}
+
+void registerUiTypes()
+{
+    useTranslationFor(QLocale(QLocale::English));
     registerQmlTypes();
     registerQmlPageTypes();
 }

@@ -4,6 +4,7 @@
 #include "uitest.h"
 #include "core/winappcore.h"
 
+#include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <memory>
@@ -47,6 +48,8 @@ private:
 // Installs the English translation (as main does on an English system) and registers the QML
 // types as the program does (registerQmlTypes and registerQmlPageTypes). Call once per test program.
 void registerUiTypes();
+// Replaces the installed translation by the one main picks for this locale (English when none fits).
+void useTranslationFor(const QLocale& locale);
 
 // Loads qrc:/qml/main.qml against the fixture's application object and waits for the window.
 QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, UiTestFixture& fixture);

@@ -2,6 +2,7 @@
 #include "testenv.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QImage>
 #include <QKeyEvent>
@@ -113,6 +114,83 @@ bool clickItem(QQuickItem* item)
     const QPointF c = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, c.toPoint());
     return true;
+}
+
+static void scrollIntoView(QQuickItem* item)
+{
+    for (QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
+        if (!p->inherits("QQuickFlickable"))
+            continue;
+        QQuickItem* content = p->property("contentItem").value<QQuickItem*>();
+        const qreal y = content ? item->mapToItem(content, QPointF(0, 0)).y() : 0;
+        const qreal maxY = qMax<qreal>(0, p->property("contentHeight").toReal() - p->height());
+        if (y + item->height() > p->property("contentY").toReal() + p->height())
+            p->setProperty("contentY", qMin(maxY, y + item->height() - p->height()));
+        return;
+    }
+}
+
+static bool anyStackBusy(QQuickItem* item)
+{
+    if (item->inherits("QQuickStackView") && item->property("busy").toBool())
+        return true;
+    for (QQuickItem* c : item->childItems())
+        if (anyStackBusy(c))
+            return true;
+    return false;
+}
+
+// Clicks land where they aim only once every page stack has finished its transition.
+static void waitStacksIdle(QQuickWindow* window)
+{
+    QTest::qWaitFor([window] { return !anyStackBusy(window->contentItem()); }, 5000);
+}
+
+bool clickNamed(QQuickWindow* window, const QString& name, int timeoutMs)
+{
+    waitStacksIdle(window);
+    QQuickItem* item = nullptr;
+    if (!QTest::qWaitFor([&] { return (item = findItem(window, name)) != nullptr; }, timeoutMs)) {
+        qWarning() << "not found:" << name;
+        return false;
+    }
+    scrollIntoView(item);
+    const bool ok = clickItem(item);
+    QTest::qWait(50);  // a push or pop starts on the next frames
+    waitStacksIdle(window);
+    QTest::qWait(150);  // fades of popups
+    return ok;
+}
+
+// Several pages may hold a dialog of the same name: the one that is open counts.
+static QObject* searchOpened(QObject* o, const QString& name, QSet<QObject*>& seen)
+{
+    if (!o || seen.contains(o))
+        return nullptr;
+    seen.insert(o);
+    if (o->objectName() == name && o->property("opened").toBool())
+        return o;
+    for (QObject* c : o->children())
+        if (QObject* r = searchOpened(c, name, seen))
+            return r;
+    if (auto item = qobject_cast<QQuickItem*>(o))
+        for (QQuickItem* c : item->childItems())
+            if (QObject* r = searchOpened(c, name, seen))
+                return r;
+    return nullptr;
+}
+
+QObject* openedPopup(QQuickWindow* window, const QString& name, int timeoutMs)
+{
+    QObject* popup = nullptr;
+    QTest::qWaitFor([&] {
+        QSet<QObject*> seen;
+        popup = searchOpened(window->contentItem(), name, seen);
+        if (!popup)
+            popup = searchOpened(window, name, seen);
+        return popup != nullptr;
+    }, timeoutMs);
+    return popup;
 }
 
 void typeInto(QQuickItem* item, const QString& text)

@@ -97,16 +97,7 @@ private slots:
         QCOMPARE(textOf(w, "contentText"), QString("Just connect to uncensored and secure internet"));
         QTRY_VERIFY(textOf(w, "remainLine").startsWith("Remain 30 days"));
         savePage(w, "real-connect");
-        // The country and settings pages are not in this build: their links leave the page as it is,
-        // without a warning.
-        const int depth = findObject(w, "pageStack")->property("depth").toInt();
         QVERIFY(settle(w));
-        QVERIFY(clickItem(findItem(w, "serverRow")));
-        QVERIFY(clickItem(findItem(w, "gearButton")));
-        QTest::qWait(300);
-        QVERIFY(findItem(w, "main_Connect"));
-        QCOMPARE(findObject(w, "pageStack")->property("depth").toInt(), depth);
-
         QVERIFY(clickItem(button));
         QTRY_COMPARE(button->property("text").toString(), QString::fromUtf8("Canсel"));
         QCOMPARE(connection->status(), ConnectionController::Connecting);

@@ -181,12 +181,11 @@ private slots:
         QTRY_VERIFY(findItem(w, "main_Activate"));
         QTRY_COMPARE(findObject(w, "pageStack")->property("depth").toInt(), 1);
 
-        // The settings pages are not in this build: the gear leaves the page as it is, without a warning.
+        // The gear opens the settings on top of Activate.
         QVERIFY(settle(w));
         QVERIFY(clickItem(findItem(w, "gearButton")));
-        QTest::qWait(300);
-        QVERIFY(findItem(w, "main_Activate"));
-        QCOMPARE(findObject(w, "pageStack")->property("depth").toInt(), 1);
+        QTRY_VERIFY(findItem(w, "SettingsMain"));
+        QCOMPARE(findObject(w, "pageStack")->property("depth").toInt(), 2);
     }
 
     // The field takes at most 15 digits and nothing else.
@@ -207,11 +206,11 @@ private slots:
         typeInto(field, "12ab-3 x");
         QCOMPARE(field->property("text").toString(), QString("123"));
 
-        // The recovery page is not part of this build: the link leaves the page as it is.
+        // The "restore" link replaces this page with the recovery page.
         QVERIFY(QMetaObject::invokeMethod(findObject(codePage(w), "infoText", true), "linkActivated",
                                           Q_ARG(QString, "restore")));
-        QTest::qWait(400);
-        QVERIFY(codePage(w));
+        QTRY_VERIFY(findItem(w, "RestoreCode"));
+        QTRY_VERIFY(!codePage(w));
         QCOMPARE(findObject(w, "pageStack")->property("depth").toInt(), 3);
     }
 

@@ -158,7 +158,8 @@ private slots:
         QFETCH(quint32, error);
         QFETCH(quint32, finalState);
         sim::createService(QStringLiteral("Demo"), QStringLiteral("%SystemRoot%\\demo.exe"), SERVICE_WIN32_OWN_PROCESS);
-        sim::setServiceStartBehaviour(QStringLiteral("Demo"), 100, setup != QLatin1String("fails"));
+        // Long enough that the pending state is still there when asked for on a loaded machine.
+        sim::setServiceStartBehaviour(QStringLiteral("Demo"), 1000, setup != QLatin1String("fails"));
         if (setup == QLatin1String("running"))
             QVERIFY(sim::startService(QStringLiteral("Demo")));
         if (setup == QLatin1String("refused"))
@@ -177,7 +178,7 @@ private slots:
             QCOMPARE(status(s).dwCurrentState, SERVICE_START_PENDING);
             QVERIFY(status(s).dwProcessId != 0);
         }
-        QTest::qWait(150);
+        QTest::qWait(1300);
         if (setup != QLatin1String("marked")) {
             SC_HANDLE q = OpenServiceW(m_manager, QStringLiteral("Demo"), SERVICE_QUERY_STATUS);
             QCOMPARE(status(q).dwCurrentState, finalState);

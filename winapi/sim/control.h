@@ -6,6 +6,7 @@
 #include "winapi/sim/disk_control.h"
 #include "winapi/sim/iphlp_control.h"
 #include "winapi/sim/ras_control.h"
+#include "winapi/sim/tools_control.h"
 #include "winapi/sim/wfp_control.h"
 #include "winapi/sim/wlan_control.h"
 #include "winapi/sim/clock_control.h"
@@ -95,5 +96,32 @@ void setEchoSocket(EchoSocket kind);
 
 // Echo requests this process put on the wire (scripted ones not counted).
 int realEchoesSent();
+
+} // namespace winapi::sim
+
+// ---- Monitors and DPI -----------------------------------------------------------------------------------
+#include <QRect>
+namespace winapi::sim {
+
+struct SimMonitor
+{
+    QRect rect;
+    QRect workArea;
+    UINT dpi = USER_DEFAULT_SCREEN_DPI;
+};
+
+// The DPI of the screen device context (GetDeviceCaps) and of every monitor not given its own.
+void setSystemDpi(UINT dpi);
+// The DPI of the monitor of the toolkit's screen with that index.
+void setMonitorDpi(int screenIndex, UINT dpi);
+// Replaces the monitors derived from the toolkit's screens (for instance to split one screen in two);
+// an empty list goes back to them. Windows on a monitor whose DPI changed hear of it at once.
+void setMonitorLayout(const QList<SimMonitor>& layout);
+QList<SimMonitor> monitorList();
+// The procedure a toolkit window had when its native window went away (after its WM_NCDESTROY); 0 for
+// a window not seen going.
+qintptr windowProcAtDestruction(HWND hwnd);
+// Has every subclassed toolkit window check its monitor's DPI now (they also do on every move).
+void notifyDpiChange();
 
 } // namespace winapi::sim

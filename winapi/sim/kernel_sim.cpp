@@ -81,6 +81,7 @@ const QHash<Status, const char*>& messageTable()
         {ERROR_DIFFERENT_SERVICE_ACCOUNT, "The account specified for this service is different from the account specified for other services running in the same process."},
         {ERROR_SERVICE_NOTIFY_CLIENT_LAGGING, "The service notification client is lagging too far behind the current state of services in the machine."},
         {ERROR_UNSUPPORTED_TYPE, "Data of this type is not supported."},
+        {WSAEINVALIDPROVIDER, "The requested service provider is invalid."},
     };
     return table;
 }

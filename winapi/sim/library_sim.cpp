@@ -1,5 +1,6 @@
 #include "winapi/kernel.h"
 #include "winapi/sim/control.h"
+#include "winapi/sim/dpi_internal.h"
 #include "winapi/sim/resource_internal.h"
 #include "winapi/sim/simcore.h"
 
@@ -21,7 +22,18 @@ struct Export
     quint32 minMajor = 0;
     quint32 minMinor = 0;
     bool hidden = false;
+    quint32 minBuild = 0; // within minMajor.minMinor
 };
+
+// True when the running Windows is at least major.minor.build.
+bool versionAtLeast(quint32 major, quint32 minor, quint32 build)
+{
+    if (!IsWindowsVersionOrGreater(major, minor, 0))
+        return false;
+    OsVersionInfo v;
+    return build == 0 || !GetVersionEx(&v) || v.majorVersion != major || v.minorVersion != minor
+        || v.buildNumber >= build;
+}
 
 struct Libraries
 {
@@ -35,6 +47,9 @@ struct Libraries
     {
         static Libraries* s = [] {
             auto* l = new Libraries;
+            // The system's own libraries whose functions the window manager simulation provides.
+            for (const sim::SystemExport& e : sim::dpiExports())
+                l->exports[e.library].insert(e.symbol, Export{e.address, e.minMajor, e.minMinor, false, e.minBuild});
             sim::addResetHook([l] {
                 QMutexLocker lock(&l->mutex);
                 l->loaded.clear();
@@ -117,7 +132,7 @@ void* GetProcAddress(HMODULE module, const QByteArray& procName)
         name = it->first;
         e = l.exports.value(name).value(procName);
     }
-    if (!e.address || e.hidden || !IsWindowsVersionOrGreater(e.minMajor, e.minMinor, 0)) {
+    if (!e.address || e.hidden || !versionAtLeast(e.minMajor, e.minMinor, e.minBuild)) {
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
     }

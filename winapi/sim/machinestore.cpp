@@ -15,14 +15,6 @@ constexpr int kLockTimeoutMs = 10000;
 // A lock file older than this whose owner cannot be checked is taken over.
 constexpr int kStaleLockMs = 30000;
 
-bool takeLock(QLockFile& lock, const QString& path)
-{
-    lock.setStaleLockTime(kStaleLockMs);
-    if (lock.tryLock(kLockTimeoutMs))
-        return true;
-    qWarning() << "winsim: cannot lock" << path << "- error" << lock.error();
-    return false;
-}
 } // namespace
 
 MachineStore::MachineStore(const QString& service) : MachineStore(service, machineFolder()) {}
@@ -74,13 +66,21 @@ QJsonObject MachineStore::read() const
 
 bool MachineStore::update(const std::function<bool(QJsonObject&)>& change)
 {
-    if (!QDir().mkpath(m_folder)) {
-        qWarning() << "winsim: cannot create" << m_folder;
+    QLockFile lock(m_lockPath);
+    for (int attempt = 0;; ++attempt) {
+        if (!QDir().mkpath(m_folder)) {
+            qWarning() << "winsim: cannot create" << m_folder;
+            return false;
+        }
+        lock.setStaleLockTime(kStaleLockMs);
+        if (lock.tryLock(kLockTimeoutMs))
+            break;
+        // A machine reset on another thread can remove the folder between making it and locking.
+        if (attempt < 3 && !QDir(m_folder).exists())
+            continue;
+        qWarning() << "winsim: cannot lock" << m_lockPath << "- error" << lock.error();
         return false;
     }
-    QLockFile lock(m_lockPath);
-    if (!takeLock(lock, m_lockPath))
-        return false;
     QJsonObject document;
     if (!readFile(&document))
         return false;

@@ -41,10 +41,13 @@ Column {
     ConnectedTime {
         visible: !footer.justButton
     }
-    // The test-automation port presses every big button that exists.
+    // The test-automation port presses the big button of the page on top; pages hidden under it
+    // (and so invisible) keep still.
     Connections {
-        target: AppCore.testServer ? AppCore.testServer : null
-        ignoreUnknownSignals: true
-        function onToQMLTcpSocketBigBlueButtonPushed() { button.clicked() }
+        target: AppCore.testServer
+        function onToQMLTcpSocketBigBlueButtonPushed() {
+            if (button.visible)
+                button.clicked()
+        }
     }
 }

@@ -45,7 +45,8 @@ Rectangle {
         font.pixelSize: Constants.firstFontSize
         placeholderText: row.placeholders[row.currLayout] || ""
         readOnly: row.loading || row.blocked
-        color: row.makeRed || !acceptable ? "#F14F4F" : "#263B47"
+        // an empty field is not an error: its placeholder keeps the normal colour
+        color: row.makeRed || (text.length > 0 && !acceptable) ? "#F14F4F" : "#263B47"
         onAccepted: row.pressed(text)
     }
     LoadingIndicator {

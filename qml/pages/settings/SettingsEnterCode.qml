@@ -47,9 +47,7 @@ Rectangle {
     }
 
     function openRestore() {
-        var restore = Constants.pageIfPresent(Qt.resolvedUrl("../RestoreCode.qml"))
-        if (restore)
-            page.StackView.view.replace(page, restore)
+        page.StackView.view.replace(page, "../RestoreCode.qml")
     }
 
     function showConnectPage() {

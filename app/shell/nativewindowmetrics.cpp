@@ -1,0 +1,11 @@
+#include "shell/nativewindowmetrics.h"
+
+double NativeWindowMetrics::screenScale(const ScreenInfo&)
+{
+    return 1.0;
+}
+
+QMarginsF NativeWindowMetrics::frameMargins(QWindow*, double)
+{
+    return {};
+}
