@@ -319,11 +319,20 @@ RU = {
         "Внимание!\nОшибка подключения L2TP исправлена. Перезагрузите компьютер, чтобы изменения вступили в силу.\nПерейти в режим «Авто»?",
     "Warning!\nL2TP connection failed. There may be a problem sending data to the server.\nSwitch to Auto mode?":
         "Внимание!\nНе удалось подключиться по L2TP. Возможно, данные не доходят до сервера.\nПерейти в режим «Авто»?",
+    "Warning!\nThe firewall could not be set up, so the kill switch and leak protection are not in force.":
+        "Внимание!\nНе удалось настроить брандмауэр, поэтому Kill-Switch и защита от утечек не работают.",
+    "Unable to start the server: %1.": "Не удалось запустить сервер: %1.",
+    # Tray menu.
+    "Show": "Показать",
+    "Hide": "Скрыть",
+    "Exit": "Выход",
 }
 
-# The older set predates these pages and dialogs: their texts stay untranslated there.
+# The older set predates these pages, dialogs and the tray: their texts stay untranslated there.
 CH_NEWER_CONTEXTS = {
     "Speedtest", "ServerDelegateSpeedtest", "Logs", "OptimalServer", "ProxySettings", "PaymentHistory",
     "CodeDialog", "DialogCodeSelect", "DialogRestoreCode", "EnterRestoreCode", "Params", "IPList",
     "DownServerDialog", "Extra",
+    # Came with the tray icon, the firewall warning and the test port.
+    "SystemTray", "mainErrorWindowFirewall", "TestTcpServer",
 }

@@ -1200,7 +1200,7 @@ The server list could not be loaded. Check your internet connection or proxy set
             <translation type="unfinished" />
         </message>
         <message numerus="yes">
-            <location filename="../qml/pages/settings/OptimalServer.qml" line="107" />
+            <location filename="../qml/pages/settings/OptimalServer.qml" line="109" />
             <source>%n server(s)</source>
             <translation type="unfinished">
                 <numerusform />
@@ -1209,12 +1209,12 @@ The server list could not be loaded. Check your internet connection or proxy set
             </translation>
         </message>
         <message>
-            <location filename="../qml/pages/settings/OptimalServer.qml" line="180" />
+            <location filename="../qml/pages/settings/OptimalServer.qml" line="187" />
             <source>Deselect</source>
             <translation type="unfinished" />
         </message>
         <message>
-            <location filename="../qml/pages/settings/OptimalServer.qml" line="180" />
+            <location filename="../qml/pages/settings/OptimalServer.qml" line="187" />
             <source>Select all</source>
             <translation type="unfinished" />
         </message>
@@ -1840,6 +1840,48 @@ The server list could not be loaded. Check your internet connection or proxy set
         </message>
     </context>
     <context>
+        <name>SystemTray</name>
+        <message>
+            <location filename="../app/shell/systemtray.cpp" line="12" />
+            <location filename="../app/shell/systemtray.cpp" line="111" />
+            <source>Connect</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../app/shell/systemtray.cpp" line="13" />
+            <source>Settings</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../app/shell/systemtray.cpp" line="14" />
+            <source>Exit</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../app/shell/systemtray.cpp" line="67" />
+            <source>Show</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../app/shell/systemtray.cpp" line="67" />
+            <source>Hide</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../app/shell/systemtray.cpp" line="111" />
+            <source>Disconnect</source>
+            <translation type="unfinished" />
+        </message>
+    </context>
+    <context>
+        <name>TestTcpServer</name>
+        <message>
+            <location filename="../app/shell/testtcpserver.cpp" line="45" />
+            <source>Unable to start the server: %1.</source>
+            <translation type="unfinished" />
+        </message>
+    </context>
+    <context>
         <name>TimeOfConnected</name>
         <message>
             <location filename="../qml/components/TimeOfConnected.qml" line="10" />
@@ -1933,6 +1975,15 @@ Switch to Auto mode?</source>
             <translation>Внимание!
 Не удалось подключиться по L2TP. Возможно, данные не доходят до сервера.
 Перейти в режим «Авто»?</translation>
+        </message>
+    </context>
+    <context>
+        <name>mainErrorWindowFirewall</name>
+        <message>
+            <location filename="../qml/mainErrorWindowFirewall.qml" line="8" />
+            <source>Warning!
+The firewall could not be set up, so the kill switch and leak protection are not in force.</source>
+            <translation type="unfinished" />
         </message>
     </context>
 </TS>

@@ -3,6 +3,7 @@
 #include "loopbackservice.h"
 #include "recordingcore.h"
 #include "testenv.h"
+#include "uicontrollers.h"
 #include "waituntil.h"
 
 #include <QApplication>
@@ -100,6 +101,26 @@ private slots:
         QCOMPARE(settings.count(), 1);
         QCOMPARE(show.count(), 1);
         QCOMPARE(quit.count(), 1);
+    }
+
+    // The texts that follow the state are looked up again each time: in Russian under a Russian locale.
+    void menuInRussian()
+    {
+        SystemTray* tray = SystemTray::instance();
+        zvtest::useTranslationFor(QLocale(QLocale::Russian, QLocale::Russia));
+        tray->changeText(1);
+        m_core->connectContr()->setStatus(ConnectionController::Connecting);
+        const QStringList texts = menuTexts(tray->menu());
+        m_core->connectContr()->setStatus(ConnectionController::Disconnected);
+        tray->changeText(0);
+        const QStringList disconnected = menuTexts(tray->menu());
+        zvtest::useTranslationFor(QLocale(QLocale::English));
+        tray->changeText(0);
+        tray->changeTextConnect();
+        QCOMPARE(texts.value(0), QString::fromUtf8("Отключить"));
+        QCOMPARE(texts.value(3), QString::fromUtf8("Скрыть"));
+        QCOMPARE(disconnected.value(0), QString::fromUtf8("Подключить"));
+        QCOMPARE(disconnected.value(3), QString::fromUtf8("Показать"));
     }
 
     void statusDot_data()
