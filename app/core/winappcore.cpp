@@ -1,4 +1,5 @@
 #include "core/winappcore.h"
+#include "split/winappmonitor.h"
 
 #include "core/appsettings.h"
 #include "core/error.h"
@@ -71,7 +72,7 @@ const QString WinAppCore::calloutDriverServiceName = QStringLiteral("RIDURADaduz
 WinAppCore::WinAppCore(QObject* parent) : AppCore(parent), MessageWnd(true)
 {
     m_engine = new FirewallEngine(this);
-    // The process monitor joins here, before the DNS client control.
+    m_appMonitor = std::make_unique<WinAppMonitor>();
     m_dnsCacheControl = std::make_unique<WinDnsCacheControl>();
     // No grace period at start: a missing adapter is reported at once.
     m_tapGraceDeadline = unbiasedNow();
@@ -94,6 +95,10 @@ WinAppCore::WinAppCore(QObject* parent) : AppCore(parent), MessageWnd(true)
     state().setNetExtensionState(m_driverMonitor->state());
     qInfo() << "Initial callout driver state:" << state().netExtensionState();
     connect(connectContr(), &ConnectionController::attemptToConnect, this, &WinAppCore::onAboutToConnect);
+    connect(m_appMonitor.get(), &WinAppMonitor::appIdsChanged, this, &AppCore::scheduleFirewallReapply);
+    connect(AppSettings::instance(), &AppSettings::bypassListChanged, this,
+            [this] { m_appMonitor->setExcludeApps(AppSettings::instance()->bypassList()); });
+    m_appMonitor->setExcludeApps(AppSettings::instance()->bypassList());
     // "With connected VPN" follows the tunnel, and the public-address state feeds the decision too.
     connect(connectContr(), &ConnectionController::statusChanged, this, &AppCore::scheduleFirewallReapply);
     connect(settingsContr()->ipInfo(), &IpInfo::stateChanged, this, &AppCore::scheduleFirewallReapply);
@@ -101,6 +106,8 @@ WinAppCore::WinAppCore(QObject* parent) : AppCore(parent), MessageWnd(true)
     connect(AppSettings::instance(), &AppSettings::bypassEnabledChanged, this, [this] {
         qDebug() << "manual check";
         m_driverMonitor->recheck();
+        // Switching split tunnelling takes effect at once, not with the next unrelated request.
+        scheduleFirewallReapply();
     });
 
     if (!IsWindowsVersionOrGreater(6, 1, 1))
@@ -145,10 +152,10 @@ WinAppCore::~WinAppCore()
         bool filter;
     };
     const SplitObject split[] = {
-        {&m_fw.ipInbound, "deactivate IpInbound object", "_filters.ipInbound", true},
-        {&m_fw.splitCalloutIpInbound, "deactivate IpInbound callout object", "_filters.splitCalloutIpInbound", false},
-        {&m_fw.ipOutbound, "deactivate IpOutbound object", "_filters.ipOutbound", true},
-        {&m_fw.splitCalloutIpOutbound, "deactivate IpOutbound callout object", "_filters.splitCalloutIpOutbound", false},
+        {&m_fw.split.ipInbound, "deactivate IpInbound object", "_filters.ipInbound", true},
+        {&m_fw.split.splitCalloutIpInbound, "deactivate IpInbound callout object", "_filters.splitCalloutIpInbound", false},
+        {&m_fw.split.ipOutbound, "deactivate IpOutbound object", "_filters.ipOutbound", true},
+        {&m_fw.split.splitCalloutIpOutbound, "deactivate IpOutbound callout object", "_filters.splitCalloutIpOutbound", false},
     };
     for (const SplitObject& o : split) {
         if (o.key->isNull())
@@ -226,7 +233,15 @@ void WinAppCore::applyFirewall(const FirewallParams& params)
         }
         applyKillSwitchRules(params);
         qInfo() << "splitTunnel enabled:" << params.enableSplitTunnel;
-        // The split-tunnel rules join here, inside the same transaction.
+        SplitTunnelState split;
+        split.physicalIp = params.enableSplitTunnel ? params.network.ipAddress : QString();
+        split.tunnelIp = state().tunnelDeviceLocalAddress();
+        split.connected = params.connected;
+        split.haveConnected = params.vpnReady;
+        split.vpnDefaultRoute = true;
+        split.forceBypassDns = params.connected;
+        split.dnsServers = existingDnsServers();
+        m_fw.split.update(m_engine, split, m_appMonitor->appIds(), m_dnsCacheControl.get());
         committed = transaction.commit();
     } catch (const Error& e) {
         qCritical() << "Firewall update failed:" << e;
@@ -419,6 +434,7 @@ void WinAppCore::applyKillSwitchRules(const FirewallParams& params)
 
 void WinAppCore::onAboutToConnect()
 {
+    m_appMonitor->setExcludeApps(AppSettings::instance()->bypassList());
     m_driverMonitor->recheck();
     if (m_driverMonitor->state() == AppState::NotInstalled) {
         qInfo() << "Callout driver hasn't been installed, nothing to start.";

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/appcore.h"
 #include "core/error.h"
+#include "firewall/splittunnelfilters.h"
 #include "win/messagewnd.h"
 
 #include <QString>
@@ -12,6 +13,7 @@
 class FirewallEngine;
 class ServiceMonitor;
 class WinDnsCacheControl;
+class WinAppMonitor;
 class FirewallTransaction;
 
 // The Windows application object: applies the firewall parameters as WFP filters, finds the TAP
@@ -63,6 +65,8 @@ public:
     static constexpr int calloutDriverStartBudgetMs = 10000;
     ServiceMonitor* driverMonitor() const { return m_driverMonitor.get(); }
     WinDnsCacheControl* dnsCacheControl() const { return m_dnsCacheControl.get(); }
+    WinAppMonitor* appMonitor() const { return m_appMonitor.get(); }
+    const SplitTunnelFilters& splitTunnelFilters() const { return m_fw.split; }
     // ----------------------------------------------------------------------------------------
 
 private slots:
@@ -73,7 +77,7 @@ private:
     {
         KillSwitchSlots killSwitch;
         // The split-tunnel objects the destructor deletes first (built with split tunnelling).
-        QUuid ipInbound, splitCalloutIpInbound, ipOutbound, splitCalloutIpOutbound;
+        SplitTunnelFilters split;
         quint64 lastAdapterLuid = 0;
         QString lastLanAddress6; // the address the IPv6 /64 LAN permit was made for
         bool earlierRunCleanupPending = false;
@@ -82,6 +86,7 @@ private:
     void setUpFirewall();
     void applyKillSwitchRules(const FirewallParams& params);
 
+    std::unique_ptr<WinAppMonitor> m_appMonitor;
     std::unique_ptr<WinDnsCacheControl> m_dnsCacheControl;
     quint64 m_tapGraceDeadline = 0;
     // Goes first of the members, before the DNS client control.

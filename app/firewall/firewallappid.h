@@ -5,6 +5,8 @@
 #include <QDebug>
 #include <QString>
 
+#include <utility>
+
 class ShellLinkReader;
 
 // A WFP application id: the blob FwpmGetAppIdFromFileName0 makes from an executable's path, owned here.
@@ -22,6 +24,9 @@ public:
     // read through linkReader; without one it gives no id. resolvedPath receives the path the id was made
     // from (empty on failure).
     void getAppId(ShellLinkReader* linkReader, const QString& path, QString* resolvedPath = nullptr);
+
+    // Exchanges the ids held (ids are owned, so they move rather than copy).
+    void swap(FirewallAppId& other) { std::swap(m_blob, other.m_blob); }
 
     bool isNull() const { return m_blob == nullptr; }
     const winapi::FWP_BYTE_BLOB* blob() const { return m_blob; }

@@ -286,6 +286,8 @@ void WinDnsCacheControl::terminateAndRestart(quint32 pid)
     if (m_process)
         TerminateProcess(m_process, kKillExitCode);
     m_retryTimer.stop();
+    if (!m_dnscacheState)
+        return;
     const auto wait = TimeoutTask<void>::create(m_dnscacheState->waitForStopped(), serviceWaitMs);
     wait->then(this, [this, pid](const Error& result) { onDnscacheStopped(pid, result); });
 }
@@ -299,6 +301,9 @@ void WinDnsCacheControl::onDnscacheStopped(quint32 pid, const Error& result)
 void WinDnsCacheControl::restartService()
 {
     m_retryTimer.stop();
+    // Going away: the state's last report rejects the waits, whose follow-ups end here.
+    if (!m_dnscacheState)
+        return;
     const auto wait = TimeoutTask<void>::create(m_dnscacheState->start(), serviceWaitMs);
     wait->then(this, [this](const Error& result) { onDnscacheRestarted(result); });
 }

@@ -163,6 +163,18 @@ private slots:
         QVERIFY(!sim::callLog().join(QLatin1Char(' ')).contains(QStringLiteral("StartServiceW")));
     }
 
+    // Destroyed while it waits for the service to stop: the wait's end must not reach a state
+    // that is already gone.
+    void destroyedWhileWaiting()
+    {
+        {
+            WinDnsCacheControl control(kProgramDir);
+            QVERIFY(waitForMode(control, WinDnsCacheControl::Normal));
+            control.enableStub();
+        }
+        QTest::qWait(200);
+    }
+
     void editedSettingsCannotChooseTheImage()
     {
         // The stub from an earlier run serves, and someone put another program in the settings file.

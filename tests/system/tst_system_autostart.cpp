@@ -71,6 +71,9 @@ public:
 private slots:
     void initTestCase()
     {
+        // A temporary folder of its own: other tests running beside this one write definitions too.
+        QVERIFY(m_temp.isValid());
+        qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
         QVERIFY(SettingsCipher::initCrypto());
         TaskScheduler::commandTimeoutMs = 5000;
         m_dir = std::make_unique<zvtest::TestWorkDir>();
@@ -253,6 +256,7 @@ private slots:
     }
 
 private:
+    QTemporaryDir m_temp;
     std::unique_ptr<zvtest::TestWorkDir> m_dir;
 };
 

@@ -12,6 +12,9 @@
 #include "winapi/sim/clock_control.h"
 #include "winapi/sim/registry_control.h"
 #include "winapi/sim/scm_control.h"
+#include "winapi/sim/wmi_control.h"
+#include "winapi/sim/trust_control.h"
+#include "winapi/sim/dns_control.h"
 
 #include <QList>
 #include <QString>

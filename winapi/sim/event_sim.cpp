@@ -17,6 +17,7 @@ struct EventTable
     {
         bool manualReset = false;
         bool signalled = false;
+        bool waitable = false; // stands for another kind of object, closed by its own closer
         QList<QPointer<EventNotifier>> notifiers;
     };
 
@@ -105,8 +106,13 @@ bool CloseHandle(HANDLE handle)
     {
         EventTable& t = EventTable::get();
         QMutexLocker lock(&t.mutex);
-        if (t.events.remove(handle) != 0)
-            return true;
+        const auto it = t.events.find(handle);
+        if (it != t.events.end()) {
+            const bool waitable = it->waitable;
+            t.events.erase(it);
+            if (!waitable)
+                return true;
+        }
     }
     if (sim::closeOtherHandle(handle))
         return true;
@@ -165,6 +171,39 @@ bool isEventOpen(HANDLE event)
     EventTable& t = EventTable::get();
     QMutexLocker lock(&t.mutex);
     return t.events.contains(event);
+}
+
+void registerWaitable(HANDLE handle, bool signalled)
+{
+    EventTable& t = EventTable::get();
+    QMutexLocker lock(&t.mutex);
+    EventTable::Entry entry;
+    entry.manualReset = true;
+    entry.signalled = signalled;
+    entry.waitable = true;
+    t.events.insert(handle, entry);
+}
+
+void signalWaitable(HANDLE handle)
+{
+    EventTable& t = EventTable::get();
+    QList<QPointer<EventNotifier>> notifiers;
+    {
+        QMutexLocker lock(&t.mutex);
+        auto it = t.events.find(handle);
+        if (it == t.events.end() || it->signalled)
+            return;
+        it->signalled = true;
+        notifiers = it->notifiers;
+    }
+    t.wake(notifiers);
+}
+
+int openEventEntries()
+{
+    EventTable& t = EventTable::get();
+    QMutexLocker lock(&t.mutex);
+    return t.events.size();
 }
 
 } // namespace winapi::sim

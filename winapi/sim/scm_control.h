@@ -55,11 +55,34 @@ struct ProcessInfo
     QString imagePath;   // the executable, expanded
     QString commandLine; // as the service manager started it
     QStringList services;
+    quint32 parentId = 0;
+    quint64 creationTime = 0; // FILETIME units
 };
 QList<ProcessInfo> processes();
 ProcessInfo processInfo(quint32 processId); // processId 0 when it does not run
 // A plain process running the given command line; returns its id.
 quint32 createProcess(const QString& commandLine);
+// A plain process as a test scripts it. processId 0 takes the next free id; a free id given is reused (a
+// busy one is not: the next free id is taken). creationTime 0: now. notify: WMI subscribers of this process
+// hear of it.
+struct ProcessSpec
+{
+    QString imagePath;
+    quint32 parentId = 0;
+    quint64 creationTime = 0;
+    quint32 processId = 0;
+    bool notify = true;
+};
+quint32 startProcess(const ProcessSpec& spec);
+// Ends a process as if it exited; false when it does not run. Handles on it become signalled.
+bool endProcess(quint32 processId, quint32 exitCode = 0);
+// Process handles this process holds open.
+int openProcessHandles();
+// The system time as a FILETIME count (100-ns units since 1601, UTC).
+quint64 fileTimeNow();
+// Tells this process's WMI process-creation subscribers (wmi_control.h) of a running process.
+void announceProcessCreation(quint32 processId);
+
 // Processes ended by TerminateProcess since the machine was made, oldest first.
 QList<ProcessInfo> terminatedProcesses();
 

@@ -6,6 +6,7 @@
 #include "winapi/sim/clock_control.h"
 #include "winapi/sim/defaultmachine.h"
 #include "winapi/sim/delivery.h"
+#include "winapi/sim/event_internal.h"
 #include "winapi/sim/machinestore.h"
 #include "winapi/sim/registry_control.h"
 #include "winapi/sim/scm_control.h"
@@ -292,17 +293,23 @@ public:
         addEvent(name, true);
     }
 
-    quint32 newProcess(const QString& commandLine, bool serviceHost = true)
+    quint32 newProcess(const QString& commandLine, bool serviceHost = true, quint32 parentId = 0,
+                       quint64 created = 0, quint32 wantedPid = 0)
     {
-        quint32 pid = quint32(m_doc.value(kNextPid).toDouble());
-        if (pid == 0)
-            pid = 1000;
-        m_doc.insert(kNextPid, double(pid + 4));
+        quint32 pid = wantedPid;
+        if (pid == 0 || processesObj().contains(QString::number(pid))) {
+            pid = quint32(m_doc.value(kNextPid).toDouble());
+            if (pid == 0)
+                pid = 1000;
+            m_doc.insert(kNextPid, double(pid + 4));
+        }
         QJsonObject procs = processesObj();
         procs.insert(QString::number(pid),
                      QJsonObject{{QStringLiteral("image"), executableOf(commandLine)},
                                  {QStringLiteral("commandLine"), commandLine},
                                  {QStringLiteral("serviceHost"), serviceHost},
+                                 {QStringLiteral("parent"), double(parentId)},
+                                 {QStringLiteral("created"), double(created ? created : sim::fileTimeNow())},
                                  {kServices, QJsonArray()}});
         m_doc.insert(kProcesses, procs);
         return pid;
@@ -347,6 +354,7 @@ public:
         QJsonObject ended = p;
         ended.insert(QStringLiteral("pid"), double(pid));
         ended.insert(QStringLiteral("exitCode"), double(exitCode));
+        ended.insert(QStringLiteral("ended"), double(sim::fileTimeNow()));
         ended.insert(kServices, hosted);
         QJsonArray endedList = m_doc.value(kEnded).toArray();
         endedList.append(ended);
@@ -417,6 +425,7 @@ struct ProcHandle
 {
     quint32 pid = 0;
     quint32 access = 0;
+    double created = 0; // the creation time of the process opened, so a reused pid is told apart
 };
 
 struct RunningWatch
@@ -608,6 +617,27 @@ QJsonObject current()
     return doc;
 }
 
+bool sameProcess(const QJsonObject& doc, const ProcHandle& h)
+{
+    const QJsonObject p = doc.value(kProcesses).toObject().value(QString::number(h.pid)).toObject();
+    return !p.isEmpty() && p.value(QStringLiteral("created")).toDouble() == h.created;
+}
+
+// Process handles of this process whose process has ended become signalled.
+void signalEndedProcesses(const QJsonObject& doc)
+{
+    QList<HANDLE> ended;
+    {
+        Scm& s = scm();
+        QMutexLocker lock(&s.mutex);
+        for (const auto& h : s.procHandles)
+            if ((h.second.access & SYNCHRONIZE) && !sameProcess(doc, h.second))
+                ended.append(reinterpret_cast<HANDLE>(h.first));
+    }
+    for (HANDLE h : ended)
+        sim::signalWaitable(h);
+}
+
 // Changes the table under its lock; then tells this process's waiting requests.
 template<typename F>
 auto change(F f) -> decltype(f(std::declval<Machine&>()))
@@ -624,6 +654,7 @@ auto change(F f) -> decltype(f(std::declval<Machine&>()))
         return true;
     });
     checkNotifications(after);
+    signalEndedProcesses(after);
     return result;
 }
 
@@ -1013,14 +1044,72 @@ HANDLE OpenProcess(quint32 desiredAccess, bool inheritHandle, quint32 processId)
         return fail<HANDLE>(ERROR_INVALID_PARAMETER, nullptr);
     if (processId == 4)
         return fail<HANDLE>(ERROR_ACCESS_DENIED, nullptr); // System
-    if (!current().value(kProcesses).toObject().contains(QString::number(processId)))
+    const QJsonObject entry = current().value(kProcesses).toObject().value(QString::number(processId)).toObject();
+    if (entry.isEmpty())
         return fail<HANDLE>(ERROR_INVALID_PARAMETER, nullptr);
     Scm& s = scm();
     QMutexLocker lock(&s.mutex);
     const quintptr id = s.nextProc;
     s.nextProc += 4;
-    s.procHandles.emplace(id, ProcHandle{processId, desiredAccess});
+    s.procHandles.emplace(id, ProcHandle{processId, desiredAccess, entry.value(QStringLiteral("created")).toDouble()});
+    if (desiredAccess & SYNCHRONIZE)
+        sim::registerWaitable(reinterpret_cast<HANDLE>(id), false);
     return reinterpret_cast<HANDLE>(id);
+}
+
+long CompareFileTime(const FILETIME* a, const FILETIME* b)
+{
+    const quint64 x = a ? fileTimeValue(*a) : 0;
+    const quint64 y = b ? fileTimeValue(*b) : 0;
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+bool GetProcessTimes(HANDLE process, FILETIME* creationTime, FILETIME* exitTime, FILETIME* kernelTime,
+                     FILETIME* userTime)
+{
+    if (const Status f = sim::enterCall("GetProcessTimes"))
+        return fail(f, false);
+    ProcHandle p;
+    if (!lookupProcess(process, &p))
+        return fail(ERROR_INVALID_HANDLE, false);
+    if (!(p.access & (PROCESS_QUERY_INFORMATION | PROCESS_QUERY_LIMITED_INFORMATION)))
+        return fail(ERROR_ACCESS_DENIED, false);
+    if (!creationTime || !exitTime)
+        return fail(ERROR_INVALID_PARAMETER, false);
+    *creationTime = toFileTime(quint64(p.created));
+    const QJsonObject doc = current();
+    const bool running = sameProcess(doc, p);
+    *exitTime = toFileTime(running ? 0 : quint64(endedEntry(doc, p.pid).value(QStringLiteral("ended")).toDouble()));
+    if (kernelTime)
+        *kernelTime = FILETIME{};
+    if (userTime)
+        *userTime = FILETIME{};
+    return true;
+}
+
+quint32 GetProcessId(HANDLE process)
+{
+    ProcHandle p;
+    if (!lookupProcess(process, &p))
+        return fail(ERROR_INVALID_HANDLE, 0u);
+    return p.pid;
+}
+
+quint32 GetProcessImageFileNameW(HANDLE process, QString* imageFileName, quint32 size)
+{
+    QString image;
+    quint32 length = 2048;
+    if (!QueryFullProcessImageNameW(process, PROCESS_NAME_NATIVE, &image, &length))
+        return 0;
+    if (!imageFileName || size == 0)
+        return fail(ERROR_INSUFFICIENT_BUFFER, 0u);
+    if (quint32(image.size()) >= size) {
+        *imageFileName = image.left(int(size) - 1);
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return size;
+    }
+    *imageFileName = image;
+    return quint32(image.size());
 }
 
 bool QueryFullProcessImageNameW(HANDLE process, quint32 flags, QString* exeName, quint32* size)
@@ -1086,6 +1175,8 @@ namespace {
 ProcessInfo toProcessInfo(quint32 pid, const QJsonObject& p, const QJsonObject& services)
 {
     ProcessInfo info;
+    info.parentId = quint32(p.value(QStringLiteral("parent")).toDouble());
+    info.creationTime = quint64(p.value(QStringLiteral("created")).toDouble());
     info.processId = pid;
     info.imagePath = p.value(QStringLiteral("image")).toString();
     info.commandLine = p.value(QStringLiteral("commandLine")).toString();
@@ -1246,6 +1337,42 @@ ProcessInfo processInfo(quint32 processId)
 quint32 createProcess(const QString& commandLine)
 {
     return change([&](Machine& m) { return m.newProcess(commandLine, false); });
+}
+
+quint32 startProcess(const ProcessSpec& spec)
+{
+    const quint32 pid = change([&](Machine& m) {
+        return m.newProcess(spec.imagePath, false, spec.parentId, spec.creationTime, spec.processId);
+    });
+    if (spec.notify)
+        announceProcessCreation(pid);
+    return pid;
+}
+
+bool endProcess(quint32 processId, quint32 exitCode)
+{
+    return change([&](Machine& m) { return m.terminate(processId, exitCode); });
+}
+
+int openProcessHandles()
+{
+    Scm& s = scm();
+    QMutexLocker lock(&s.mutex);
+    return int(s.procHandles.size());
+}
+
+quint64 fileTimeNow()
+{
+    // 1601-01-01 to 1970-01-01 in milliseconds, then 100-ns units; strictly rising so two processes
+    // never share a creation time.
+    static std::atomic<quint64> last{0};
+    const quint64 now = quint64(QDateTime::currentMSecsSinceEpoch() + 11644473600000LL) * 10000u;
+    quint64 prev = last.load();
+    quint64 next;
+    do {
+        next = std::max(now, prev + 1);
+    } while (!last.compare_exchange_weak(prev, next));
+    return next;
 }
 
 QList<ProcessInfo> terminatedProcesses()

@@ -53,6 +53,8 @@ struct WfpFilterInfo
 
 // Committed state.
 QList<WfpFilterInfo> wfpFilters();
+// The data of a committed provider context; empty when there is none with that key.
+QByteArray wfpProviderContextData(const QUuid& key);
 // Providers, sublayers, filters, callouts and provider contexts, of every provider.
 int wfpObjectCount();
 // Committed adds and deletes since the machine was made.

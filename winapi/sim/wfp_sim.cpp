@@ -1281,6 +1281,14 @@ QList<WfpFilterInfo> wfpFilters()
     return result;
 }
 
+QByteArray wfpProviderContextData(const QUuid& key)
+{
+    for (const Context& c : committed().contexts)
+        if (c.key == key)
+            return c.data;
+    return QByteArray();
+}
+
 int wfpObjectCount() { return committed().objectCount(); }
 
 quint64 wfpChangeCount() { return committed().changes; }

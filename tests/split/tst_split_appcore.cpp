@@ -1,0 +1,97 @@
+#include "core/settingscipher.h"
+#include "core/winappcore.h"
+#include "firewallbed.h"
+#include "loopbackservice.h"
+#include "split/winappmonitor.h"
+#include "testenv.h"
+#include "waituntil.h"
+#include "winapi/sim/control.h"
+
+#include <QtTest>
+
+#include <memory>
+
+using namespace winapi;
+using zvtest::FirewallBed;
+
+namespace {
+
+const QString kServer = QStringLiteral("203.0.113.10");
+const QString kTool = QStringLiteral("C:\\Apps\\tool.exe");
+const QString kHelper = QStringLiteral("C:\\Apps\\helper.exe");
+
+} // namespace
+
+// The process monitor and the split-tunnel filters inside WinAppCore's firewall apply.
+class TestSplitAppCore : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(SettingsCipher::initCrypto()); }
+    void init()
+    {
+        m_dir = std::make_unique<zvtest::TestWorkDir>();
+        sim::resetMachine();
+        zvtest::keepServiceOnLoopback();
+    }
+    void cleanup()
+    {
+        sim::resetMachine();
+        m_dir.reset();
+    }
+
+    // Kill switch in force, split tunnelling on: the bypassed program and its tracked child leave over the
+    // physical adapter, others do not; switching split tunnelling off removes every split object.
+    void bypassUnderKillSwitch()
+    {
+        FirewallBed bed;
+        const SignerCertificate maker = sim::certificate(QStringLiteral("Maker"));
+        sim::signFile(kTool, {maker});
+        sim::signFile(kHelper, {maker});
+        sim::setDnsServers({QStringLiteral("192.168.1.1")});
+        {
+            WinAppCore core;
+            const int base = sim::wfpObjectCount();
+            QMap<QString, QString> bypass;
+            bypass.insert(kTool, QString());
+            core.appMonitor()->setExcludeApps(bypass);
+            const quint32 tool = sim::startProcess({kTool, 0, 0, 0, false});
+
+            auto apply = [&](bool split) {
+                core.applyFirewall(bed.params(AppSettings::KSDuringAppLaunch, true, true, true, true, false, split));
+            };
+            apply(true);
+            QVERIFY(FirewallBed::permits(bed.flow(kTool, kServer, 443)));
+            QVERIFY(!FirewallBed::permits(bed.flow(FirewallBed::otherApp(), kServer, 443)));
+            QVERIFY(!FirewallBed::permits(bed.flow(kHelper, kServer, 443)));
+            QVERIFY(!core.splitTunnelFilters().ipInbound.isNull());
+            QCOMPARE(sim::wfpProviderContextData(core.splitTunnelFilters().providerContextKey),
+                     QByteArray::fromHex("0a01a8c00101a8c00a01a8c0"));
+
+            // A child signed alike joins; its id reaches the filters.
+            sim::startProcess({kHelper, tool});
+            QVERIFY(zvtest::waitUntil([&] { return core.appMonitor()->appIds().size() == 2; }, 3000));
+            apply(true);
+            QVERIFY(FirewallBed::permits(bed.flow(kHelper, kServer, 443)));
+
+            const quint64 changes = sim::wfpChangeCount();
+            apply(true);
+            QCOMPARE(sim::wfpChangeCount(), changes); // nothing changed, no WFP call
+
+            apply(false);
+            QVERIFY(!FirewallBed::permits(bed.flow(kTool, kServer, 443)));
+            QVERIFY(core.splitTunnelFilters().appFilters.empty());
+            QVERIFY(core.splitTunnelFilters().providerContextKey.isNull());
+            Q_UNUSED(base)
+        }
+        QCOMPARE(sim::wfpObjectCount(), 0);
+        QVERIFY(zvtest::waitUntil([] { return sim::comObjectCount() == 0; }, 2000));
+        QCOMPARE(sim::openProcessHandles(), 0);
+    }
+
+private:
+    std::unique_ptr<zvtest::TestWorkDir> m_dir;
+};
+
+QTEST_MAIN(TestSplitAppCore)
+#include "tst_split_appcore.moc"
