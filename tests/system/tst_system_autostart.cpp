@@ -77,9 +77,6 @@ private slots:
         QVERIFY(SettingsCipher::initCrypto());
         TaskScheduler::commandTimeoutMs = 5000;
         m_dir = std::make_unique<zvtest::TestWorkDir>();
-        // A temp folder of its own: tests running alongside write their definition files to theirs.
-        QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("tmp")));
-        qputenv("TMPDIR", QFile::encodeName(m_dir->filePath(QStringLiteral("tmp"))));
         sim::resetMachine();
         AppSettings::instance()->autostart();
     }
