@@ -6,6 +6,7 @@
 //    stops running, with real ICMP echo; the goal is one second, so its ratio is the median over 1000 ms.
 #include "catalogue/pingservice.h"
 #include "catalogue/serverscontroller.h"
+#include "benchreference.h"
 #include "testenv.h"
 
 #include <QCoreApplication>
@@ -44,12 +45,6 @@ QByteArray generateList(int count)
                    .toUtf8();
     }
     return xml + "</servers>\n";
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& msg)
@@ -94,8 +89,8 @@ int main(int argc, char** argv)
         reference.push_back(refMs);
         ours.push_back(oursMs);
     }
-    const double o = median(ours);
-    const double ref = median(reference);
+    const double o = zvtest::median(ours);
+    const double ref = zvtest::median(reference);
     std::printf("servers %d, bytes %d\n", servers, int(xml.size()));
     std::printf("catalogue (parse + models) median %.2f ms\n", o);
     std::printf("QDomDocument parse alone median %.2f ms\n", ref);
@@ -122,7 +117,7 @@ int main(int argc, char** argv)
         if (r > 0)
             pingRounds.push_back(ms);
     }
-    const double pingMs = median(pingRounds);
+    const double pingMs = zvtest::median(pingRounds);
     std::printf("ping round of %d servers (%d answered) median %.1f ms, goal 1000 ms\n", 200, pinged, pingMs);
     std::printf("ratio ping_round %.3f\n", pingMs / 1000.0);
     std::printf("ratio catalogue_parse %.3f\n", o / ref);

@@ -7,6 +7,7 @@
 #include "core/appsettings.h"
 #include "instancelock.h"
 #include "core/qmltypes.h"
+#include "benchreference.h"
 #include "testenv.h"
 
 #include <QApplication>
@@ -23,26 +24,6 @@
 #include <vector>
 
 namespace {
-
-const char* kReferenceQml = "import QtQuick 2.15\n"
-                            "import QtQuick.Controls 2.15\n"
-                            "import QtQuick.Window 2.15\n"
-                            "import Constants 1.0\n"
-                            "import RORAzo 1.0\n"
-                            "import \"qrc:/qml/parts\"\n"
-                            "import \"qrc:/qml/pages/settings/popups\"\n"
-                            "Window { width: 291; height: 476; visible: true; color: \"#F0F7FB\"; title: \"Reference\" }\n";
-
-int runReference(int argc, char* argv[])
-{
-    QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
-    QApplication app(argc, argv);
-    registerQmlTypes();
-    registerQmlPageTypes();
-    QQmlApplicationEngine engine;
-    engine.loadData(kReferenceQml);
-    return engine.rootObjects().isEmpty() ? 1 : app.exec();
-}
 
 // True for a render-loop timing line of a frame that drew: "... render=N, swap=M ..." with N or M above 0.
 bool isDrawnFrame(const QByteArray& line)
@@ -95,18 +76,12 @@ double timeToFirstFrame(const QString& program, const QStringList& args, const Q
     return ms;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
 {
     if (argc > 1 && qstrcmp(argv[1], "--reference") == 0)
-        return runReference(argc, argv);
+        return zvtest::runReferenceWindow(argc, argv);
 
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 15;
@@ -137,7 +112,7 @@ int main(int argc, char* argv[])
         reference.push_back(b);
         std::printf("round %d program %.1f ms reference %.1f ms\n", i, a, b);
     }
-    const double m1 = median(ours), m2 = median(reference);
+    const double m1 = zvtest::median(ours), m2 = zvtest::median(reference);
     std::printf("median program %.1f ms reference %.1f ms\n", m1, m2);
     std::printf("ratio cold_start %.3f\n", m1 / m2);
     return 0;

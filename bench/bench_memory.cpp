@@ -10,6 +10,7 @@
 #include "fakebackend.h"
 #include "instancelock.h"
 #include "ovpnconfigarchive.h"
+#include "benchreference.h"
 #include "testenv.h"
 
 #include <QApplication>
@@ -29,26 +30,6 @@
 namespace {
 
 constexpr int kIdleMs = 10000;
-
-const char* kReferenceQml = "import QtQuick 2.15\n"
-                            "import QtQuick.Controls 2.15\n"
-                            "import QtQuick.Window 2.15\n"
-                            "import Constants 1.0\n"
-                            "import RORAzo 1.0\n"
-                            "import \"qrc:/qml/parts\"\n"
-                            "import \"qrc:/qml/pages/settings/popups\"\n"
-                            "Window { width: 291; height: 476; visible: true; color: \"#F0F7FB\"; title: \"Reference\" }\n";
-
-int runReference(int argc, char* argv[])
-{
-    QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
-    QApplication app(argc, argv);
-    registerQmlTypes();
-    registerQmlPageTypes();
-    QQmlApplicationEngine engine;
-    engine.loadData(kReferenceQml);
-    return engine.rootObjects().isEmpty() ? 1 : app.exec();
-}
 
 // Peak resident set of a live process in KiB, 0 when unreadable.
 long peakResidentKiB(qint64 pid)
@@ -95,18 +76,12 @@ long measure(const QString& program, const QStringList& args, const QString& wor
     return kib;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
 {
     if (argc > 1 && qstrcmp(argv[1], "--reference") == 0)
-        return runReference(argc, argv);
+        return zvtest::runReferenceWindow(argc, argv);
 
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
@@ -169,7 +144,7 @@ int main(int argc, char* argv[])
         ours.push_back(a);
         reference.push_back(b);
     }
-    const double m1 = median(ours), m2 = median(reference);
+    const double m1 = zvtest::median(ours), m2 = zvtest::median(reference);
     std::printf("median peak resident program %.1f MiB reference %.1f MiB\n", m1, m2);
     std::printf("ratio idle_memory %.3f\n", m1 / m2);
     return 0;

@@ -1,6 +1,7 @@
 // Cost of a machine-folder read-modify-write (lock file, read, parse, write, rename) against a plain
 // atomic write of the same bytes. The two sides alternate in batches after a warm-up batch of each;
 // the figures are medians of the per-update means of the batches.
+#include "benchreference.h"
 #include "testenv.h"
 #include "winapi/sim/machinestore.h"
 
@@ -26,12 +27,6 @@ QJsonObject sampleDocument()
         doc.insert(QStringLiteral("HKLM\\SYSTEM\\CurrentControlSet\\Services\\Service%1").arg(i),
                    QJsonObject{{QStringLiteral("Start"), i % 5}, {QStringLiteral("Type"), 32}});
     return doc;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace
@@ -73,7 +68,7 @@ int main(int argc, char* argv[])
         ours.push_back(oursUs);
         reference.push_back(refUs);
     }
-    const double o = median(ours), r = median(reference);
+    const double o = zvtest::median(ours), r = zvtest::median(reference);
     std::printf("machine_store_write median %.1f us per update, plain QSaveFile median %.1f us per write\n", o, r);
     std::printf("ratio machine_store_write %.3f\n", o / r);
     return 0;
