@@ -26,29 +26,6 @@ QString elementText(const QDomElement& e)
     return e.text();
 }
 
-// Plain dotted quads, which is what a server list holds, without the general parser's copies;
-// anything else goes to QHostAddress as it stands.
-QHostAddress hostAddress(const QString& text)
-{
-    quint32 address = 0;
-    int parts = 0, digits = 0, part = 0;
-    bool plain = !text.isEmpty();
-    for (int i = 0; plain && i <= text.size(); ++i) {
-        const QChar c = i < text.size() ? text.at(i) : QLatin1Char('.');
-        if (c == QLatin1Char('.')) {
-            plain = digits > 0 && part <= 255 && ++parts <= 4;
-            address = (address << 8) | quint32(part);
-            digits = part = 0;
-        } else if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-            plain = !(digits == 1 && part == 0) && ++digits <= 3; // no leading zeros
-            part = part * 10 + (c.unicode() - '0');
-        } else {
-            plain = false;
-        }
-    }
-    return plain && parts == 4 ? QHostAddress(address) : QHostAddress(text);
-}
-
 int toInt(const QString& text)
 {
     return text.toInt(); // unparsable: 0
@@ -62,9 +39,9 @@ void readService(const QDomElement& serviceElement, ServiceRecord& record)
         const QDomElement e = n.toElement();
         const QString tag = e.tagName();
         if (tag == QLatin1String("ip"))
-            record.ip = hostAddress(elementText(e));
+            record.ip = QHostAddress(elementText(e));
         else if (tag == QLatin1String("vpn_subnet"))
-            record.vpnSubnet = hostAddress(elementText(e));
+            record.vpnSubnet = QHostAddress(elementText(e));
         else if (tag == QLatin1String("service_id"))
             record.serviceId = toInt(elementText(e));
         else if (tag == QLatin1String("port"))
@@ -91,14 +68,14 @@ VPNServer* readServer(const QDomNode& node)
         } else if (tag == QLatin1String("name_ru")) {
             server->setNameRu(elementText(e));
         } else if (tag == QLatin1String("lan_ip")) {
-            server->setLanIp(hostAddress(elementText(e)));
+            server->setLanIp(QHostAddress(elementText(e)));
         } else if (tag == QLatin1String("random_priority")) {
             server->setRandomPriority(toInt(elementText(e)));
         } else if (tag == QLatin1String("public_ips")) {
             QList<QHostAddress> ips;
             for (QDomNode ipNode = e.firstChild(); !ipNode.isNull(); ipNode = ipNode.nextSibling()) {
                 if (ipNode.isElement())
-                    ips.append(hostAddress(elementText(ipNode.toElement())));
+                    ips.append(QHostAddress(elementText(ipNode.toElement())));
             }
             server->setPublicIps(ips);
         } else if (tag == QLatin1String("services")) {
