@@ -70,8 +70,13 @@ private slots:
         QVERIFY(findItem(m_w, "RestoreCode"));
         send("RestoreCode", "not an e-mail");
         QTRY_COMPARE(textOf(findItem(m_w, "RestoreCode"), "infoText"), QString("E-mail is entered wrong! Try again"));
-        send("RestoreCode", "nobody@example.com");  // the backend knows no such user
-        QTRY_COMPARE(textOf(findItem(m_w, "RestoreCode"), "infoText"), QString("E-mail is entered wrong! Try again"));
+        // The backend knows no such user. The page already shows the refusal, so wait for the
+        // answer itself before sending the next address, or the two answers can cross.
+        QSignalSpy answered(m_fx.core()->settingsContr(), &SettingsController::restoreCodeToEmailComplete);
+        send("RestoreCode", "nobody@example.com");
+        QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 1, 10000);
+        QCOMPARE(answered.first().first().toBool(), false);
+        QCOMPARE(textOf(findItem(m_w, "RestoreCode"), "infoText"), QString("E-mail is entered wrong! Try again"));
         QVERIFY(findItem(m_w, "RestoreCode"));
         send("RestoreCode", kEmail);
         QTRY_VERIFY(findItem(m_w, "EnterRestoreCode"));
