@@ -15,9 +15,12 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
+#include <QNetworkConfigurationManager>
+#include <QSslSocket>
 #include <QTranslator>
 
 #include <memory>
+#include <thread>
 
 Q_COREAPP_STARTUP_FUNCTION(registerQmlTypes)
 
@@ -86,6 +89,12 @@ int main(int argc, char* argv[])
     winapi::SetUnhandledExceptionFilter(crashFilter);
     QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
     auto app = std::make_unique<QApplication>(argc, argv);
+    // Loading the TLS library takes milliseconds that the first backend request would wait for
+    // before the window is drawn; loaded beside the rest of the start, it is ready by then.
+    std::thread tlsLoader([] {
+        QSslSocket::supportsSsl();
+        QNetworkConfigurationManager bearer;
+    });
 
     auto translator = std::make_unique<QTranslator>();
     const QString translations = QStringLiteral(":/translations");
@@ -122,6 +131,7 @@ int main(int argc, char* argv[])
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
     registerAppIconProvider(engine.get());
+    registerPictureProvider(engine.get());
     QObject::connect(
         engine.get(), &QQmlApplicationEngine::objectCreated, app.get(),
         [](QObject* object, const QUrl& url) {
@@ -139,6 +149,7 @@ int main(int argc, char* argv[])
     new WinAppCore(app.get());
 
     engine->load(QUrl(kMainQml));
+    tlsLoader.join();
     const int result = app->exec();
 
     engine.reset();

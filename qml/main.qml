@@ -104,6 +104,22 @@ DecoratedWindow {
         yes: qsTr("OK")
         onAccept: close()
     }
+
+    // The toast is not needed to show the loading page: it is set up once the first frame has been drawn.
+    property bool started: false
+    function finishStart() {
+        if (started)
+            return
+        started = true
+        Notifier.parent = pageStack.Overlay.overlay
+        Notifier.fontSize = Qt.binding(function() { return Constants.firstSpecialFontSize })
+        Notifier.radius = Qt.binding(function() { return Constants.baseRadius })
+        Notifier.padding = Qt.binding(function() { return Constants.padding })
+    }
+    onAfterAnimating: if (!started) Qt.callLater(finishStart)
+    // In case no frame is ever drawn (a window that never shows).
+    Timer { interval: 2000; running: !root.started; onTriggered: root.finishStart() }
+
     Connections {
         target: AppCore.settingsContr.currentCode
         function onStatusChanged() {
@@ -163,10 +179,6 @@ DecoratedWindow {
     Component.onDestruction: if (errorWin) errorWin.destroy()
 
     Component.onCompleted: {
-        Notifier.parent = pageStack.Overlay.overlay
-        Notifier.fontSize = Qt.binding(function() { return Constants.firstSpecialFontSize })
-        Notifier.radius = Qt.binding(function() { return Constants.baseRadius })
-        Notifier.padding = Qt.binding(function() { return Constants.padding })
         AppCore.init()
         open()
         if (AppCore.firewallError)

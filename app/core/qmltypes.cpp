@@ -24,6 +24,7 @@
 #include "shell/windowscaler.h"
 #include "split/bypassvpnmanager.h"
 #include "split/winappiconprovider.h"
+#include "shell/mipmapimageprovider.h"
 
 #include <QApplication>
 
@@ -116,4 +117,9 @@ void registerQmlPageTypes()
 void registerAppIconProvider(QQmlEngine* engine)
 {
     engine->addImageProvider(QStringLiteral("appicon"), new WinAppIconProvider);
+}
+
+void registerPictureProvider(QQmlEngine* engine)
+{
+    engine->addImageProvider(QStringLiteral("mipmapped"), new MipmapImageProvider);
 }

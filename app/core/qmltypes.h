@@ -11,3 +11,5 @@ void registerQmlPageTypes();
 class QQmlEngine;
 // Adds the "appicon" image provider (application icons) to the engine, which owns it.
 void registerAppIconProvider(QQmlEngine* engine);
+// Adds the "mipmapped" image provider (pictures with ready-made mipmaps) to the engine, which owns it.
+void registerPictureProvider(QQmlEngine* engine);

@@ -51,8 +51,9 @@ Rectangle {
         width: Math.min(8 * Constants.uiFirstButtonSize, page.width - 2 * Constants.margins)
         height: Math.min(8 * Constants.uiFirstButtonSize, page.height - 2 * Constants.margins)
         fillMode: Image.PreserveAspectFit
-        source: "qrc:/images/ui/logo.svg"
-        // Rasterised at the size it is drawn: a larger picture only costs start-up time for its mipmaps.
+        // Rasterised at the size it is drawn, its mipmaps made on the CPU: made on the GPU they delay the
+        // first frame by more than a tenth of a second under software rendering.
+        source: "image://mipmapped/images/ui/logo.svg"
         sourceSize: Qt.size(Math.max(1, Math.ceil(logo.width)), Math.max(1, Math.ceil(logo.height)))
         smooth: true
         mipmap: true

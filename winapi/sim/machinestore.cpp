@@ -2,10 +2,13 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QLockFile>
-#include <QSaveFile>
+#include <QThread>
+
+#include <cstdio>
 
 namespace winapi::sim {
 
@@ -14,6 +17,21 @@ namespace {
 constexpr int kLockTimeoutMs = 10000;
 // A lock file older than this whose owner cannot be checked is taken over.
 constexpr int kStaleLockMs = 30000;
+
+// QLockFile's own wait sleeps 100 ms and more between attempts; a holder keeps the lock for
+// well under a millisecond, so a short poll costs a contended caller far less.
+bool lockWithin(QLockFile& lock, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (int sleepUs = 200;; sleepUs = qMin(sleepUs * 2, 5000)) {
+        if (lock.tryLock(0))
+            return true;
+        if (lock.error() != QLockFile::LockFailedError || timer.elapsed() >= timeoutMs)
+            return false;
+        QThread::usleep(sleepUs);
+    }
+}
 
 } // namespace
 
@@ -73,7 +91,7 @@ bool MachineStore::update(const std::function<bool(QJsonObject&)>& change)
             return false;
         }
         lock.setStaleLockTime(kStaleLockMs);
-        if (lock.tryLock(kLockTimeoutMs))
+        if (lockWithin(lock, kLockTimeoutMs))
             break;
         // A machine reset on another thread can remove the folder between making it and locking.
         if (attempt < 3 && !QDir(m_folder).exists())
@@ -86,10 +104,22 @@ bool MachineStore::update(const std::function<bool(QJsonObject&)>& change)
         return false;
     if (!change(document))
         return true;
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(document).toJson(QJsonDocument::Indented)) < 0
-        || !file.commit()) {
-        qWarning() << "winsim: cannot write" << m_filePath << file.errorString();
+    // Replaced in one rename so that lock-free readers see one whole version. Not synced to disk:
+    // the simulated machine need not outlive a crash of the host, and a sync per change costs
+    // every caller milliseconds on a busy disk.
+    const QString temporary = m_filePath + QLatin1String(".new");
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(QJsonDocument(document).toJson(QJsonDocument::Indented)) < 0 || !file.flush()) {
+        qWarning() << "winsim: cannot write" << temporary << file.errorString();
+        file.close();
+        QFile::remove(temporary);
+        return false;
+    }
+    file.close();
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(m_filePath).constData()) != 0) {
+        qWarning() << "winsim: cannot replace" << m_filePath;
+        QFile::remove(temporary);
         return false;
     }
     return true;
