@@ -3,6 +3,7 @@
 
 #include "core/appsettings.h"
 #include "core/error.h"
+#include "firewall/calloutdriver.h"
 #include "firewall/firewallengine.h"
 #include "firewall/firewallfilter.h"
 #include "firewall/firewalltransaction.h"
@@ -67,7 +68,8 @@ QString stateName(int present, int total)
 
 } // namespace
 
-const QString WinAppCore::calloutDriverServiceName = QStringLiteral("RIDURADaduziz");
+// Defined after the driver's own name in this file, so initialised after it.
+const QString WinAppCore::calloutDriverServiceName = CalloutDriver::serviceName;
 
 WinAppCore::WinAppCore(QObject* parent) : AppCore(parent), MessageWnd(true)
 {
