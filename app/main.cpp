@@ -89,12 +89,6 @@ int main(int argc, char* argv[])
     winapi::SetUnhandledExceptionFilter(crashFilter);
     QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
     auto app = std::make_unique<QApplication>(argc, argv);
-    // Loading the TLS library takes milliseconds that the first backend request would wait for
-    // before the window is drawn; loaded beside the rest of the start, it is ready by then.
-    std::thread tlsLoader([] {
-        QSslSocket::supportsSsl();
-        QNetworkConfigurationManager bearer;
-    });
 
     auto translator = std::make_unique<QTranslator>();
     const QString translations = QStringLiteral(":/translations");
@@ -114,6 +108,14 @@ int main(int argc, char* argv[])
         app.reset();
         return 0;
     }
+
+    // Loading the TLS library takes milliseconds that the first backend request would wait for
+    // before the window is drawn; loaded (with the network bearer) beside the rest of the start, it is
+    // ready by then.
+    std::thread tlsLoader([] {
+        QSslSocket::supportsSsl();
+        QNetworkConfigurationManager bearer;
+    });
 
     initOpenVpnPaths();
     SettingsCipher::initCrypto();
