@@ -47,6 +47,19 @@ bool parseEndpoint(const QByteArray& text, QHostAddress* addr, std::uint16_t* po
     return true;
 }
 
+// The socket inodes of one process's open descriptors, entered as owned by it.
+void addSocketsOf(const QString& pidText, std::uint32_t pid, QHash<QByteArray, std::uint32_t>* owners)
+{
+    const QDir fdDir(QStringLiteral("/proc/%1/fd").arg(pidText));
+    const QStringList fds = fdDir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    for (const QString& fd : fds) {
+        const QString target = QFile::symLinkTarget(fdDir.filePath(fd));
+        const QString name = QFileInfo(target).fileName();
+        if (name.startsWith(QLatin1String("socket:[")))
+            owners->insert(name.mid(8, name.size() - 9).toLatin1(), pid);
+    }
+}
+
 QHash<QByteArray, std::uint32_t> socketOwners()
 {
     QHash<QByteArray, std::uint32_t> owners;
@@ -54,18 +67,38 @@ QHash<QByteArray, std::uint32_t> socketOwners()
     for (const QString& pidText : pids) {
         bool ok = false;
         const std::uint32_t pid = pidText.toUInt(&ok);
-        if (!ok)
-            continue;
-        const QDir fdDir(QStringLiteral("/proc/%1/fd").arg(pidText));
-        const QStringList fds = fdDir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
-        for (const QString& fd : fds) {
-            const QString target = QFile::symLinkTarget(fdDir.filePath(fd));
-            const QString name = QFileInfo(target).fileName();
-            if (name.startsWith(QLatin1String("socket:[")))
-                owners.insert(name.mid(8, name.size() - 9).toLatin1(), pid);
-        }
+        if (ok)
+            addSocketsOf(pidText, pid, &owners);
     }
     return owners;
+}
+
+// The kernel's IPv4 table; with onlyOwned, the rows whose socket is not in owners are left out.
+Status readTable(std::vector<MIB_TCPROW_OWNER_PID>* table, const QHash<QByteArray, std::uint32_t>& owners, bool onlyOwned)
+{
+    table->clear();
+    QFile f(QStringLiteral("/proc/net/tcp"));
+    if (!f.open(QIODevice::ReadOnly)) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return ERROR_NOT_SUPPORTED;
+    }
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    for (int i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> cols = lines.at(i).simplified().split(' ');
+        if (cols.size() < 10)
+            continue;
+        const auto owner = owners.constFind(cols.at(9));
+        if (onlyOwned && owner == owners.constEnd())
+            continue;
+        MIB_TCPROW_OWNER_PID row;
+        if (!parseEndpoint(cols.at(1), &row.LocalAddr, &row.LocalPort)
+            || !parseEndpoint(cols.at(2), &row.RemoteAddr, &row.RemotePort))
+            continue;
+        row.dwState = mibState(cols.at(3).toInt(nullptr, 16));
+        row.dwOwningPid = owner == owners.constEnd() ? 0 : *owner;
+        table->push_back(row);
+    }
+    return ERROR_SUCCESS;
 }
 
 } // namespace
@@ -76,26 +109,9 @@ Status GetExtendedTcpTable(std::vector<MIB_TCPROW_OWNER_PID>* table, bool order,
         SetLastError(ERROR_INVALID_PARAMETER);
         return ERROR_INVALID_PARAMETER;
     }
-    table->clear();
-    QFile f(QStringLiteral("/proc/net/tcp"));
-    if (!f.open(QIODevice::ReadOnly)) {
-        SetLastError(ERROR_NOT_SUPPORTED);
-        return ERROR_NOT_SUPPORTED;
-    }
-    const QList<QByteArray> lines = f.readAll().split('\n');
-    const QHash<QByteArray, std::uint32_t> owners = socketOwners();
-    for (int i = 1; i < lines.size(); ++i) {
-        const QList<QByteArray> cols = lines.at(i).simplified().split(' ');
-        if (cols.size() < 10)
-            continue;
-        MIB_TCPROW_OWNER_PID row;
-        if (!parseEndpoint(cols.at(1), &row.LocalAddr, &row.LocalPort)
-            || !parseEndpoint(cols.at(2), &row.RemoteAddr, &row.RemotePort))
-            continue;
-        row.dwState = mibState(cols.at(3).toInt(nullptr, 16));
-        row.dwOwningPid = owners.value(cols.at(9), 0);
-        table->push_back(row);
-    }
+    const Status status = readTable(table, socketOwners(), false);
+    if (status != ERROR_SUCCESS)
+        return status;
     if (order) {
         std::sort(table->begin(), table->end(), [](const MIB_TCPROW_OWNER_PID& a, const MIB_TCPROW_OWNER_PID& b) {
             const quint32 la = a.LocalAddr.toIPv4Address(), lb = b.LocalAddr.toIPv4Address();
@@ -103,6 +119,23 @@ Status GetExtendedTcpTable(std::vector<MIB_TCPROW_OWNER_PID>* table, bool order,
         });
     }
     return ERROR_SUCCESS;
+}
+
+Status GetProcessTcpTable(std::uint32_t pid, std::vector<MIB_TCPROW_OWNER_PID>* table)
+{
+    if (!table || pid == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return ERROR_INVALID_PARAMETER;
+    }
+    QHash<QByteArray, std::uint32_t> owners;
+    const QString pidText = QString::number(pid);
+    if (!QFileInfo::exists(QStringLiteral("/proc/") + pidText)) {
+        table->clear();
+        SetLastError(ERROR_NOT_FOUND);
+        return ERROR_NOT_FOUND;
+    }
+    addSocketsOf(pidText, pid, &owners);
+    return readTable(table, owners, true);
 }
 
 } // namespace winapi
