@@ -4,16 +4,54 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QLockFile>
 #include <QSaveFile>
+#include <QThread>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace winapi::sim {
 
 namespace {
 // Generous: a holder only ever keeps the lock for one file read and write.
 constexpr int kLockTimeoutMs = 10000;
-// A lock file older than this whose owner cannot be checked is taken over.
-constexpr int kStaleLockMs = 30000;
+
+// An exclusive lock on the service's lock file. The kernel drops it with its holder, so a process
+// killed while holding it (the crash tests do that) leaves nothing that blocks the next one.
+class StoreLock
+{
+public:
+    explicit StoreLock(const QString& path) : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {}
+    ~StoreLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);  // releases the lock
+    }
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+
+    bool tryLock(int timeoutMs)
+    {
+        if (m_fd < 0)
+            return false;
+        for (int waited = 0;; waited += 2) {
+            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+                return true;
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                return false;
+            if (waited >= timeoutMs)
+                return false;
+            QThread::msleep(2);
+        }
+    }
+    int error() const { return m_fd < 0 ? errno : 0; }
+
+private:
+    int m_fd;
+};
 
 } // namespace
 
@@ -66,19 +104,19 @@ QJsonObject MachineStore::read() const
 
 bool MachineStore::update(const std::function<bool(QJsonObject&)>& change)
 {
-    QLockFile lock(m_lockPath);
+    std::unique_ptr<StoreLock> lock;
     for (int attempt = 0;; ++attempt) {
         if (!QDir().mkpath(m_folder)) {
             qWarning() << "winsim: cannot create" << m_folder;
             return false;
         }
-        lock.setStaleLockTime(kStaleLockMs);
-        if (lock.tryLock(kLockTimeoutMs))
+        lock.reset(new StoreLock(m_lockPath));
+        if (lock->tryLock(kLockTimeoutMs))
             break;
         // A machine reset on another thread can remove the folder between making it and locking.
         if (attempt < 3 && !QDir(m_folder).exists())
             continue;
-        qWarning() << "winsim: cannot lock" << m_lockPath << "- error" << lock.error();
+        qWarning() << "winsim: cannot lock" << m_lockPath << "- error" << lock->error();
         return false;
     }
     QJsonObject document;

@@ -7,7 +7,7 @@
 namespace winapi::sim {
 
 // One service's file in the machine folder ("winsim" in the working directory), shared by every process on
-// the simulated machine. Reads and read-modify-writes hold the service's lock file; writes go to a temporary
+// the simulated machine. Read-modify-writes hold a lock on the service's lock file; writes go to a temporary
 // file that replaces the old one, so a reader never sees half a file.
 class MachineStore
 {
