@@ -10,6 +10,13 @@
 #include <QtEndian>
 #include <algorithm>
 
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace winapi {
 
 namespace {
@@ -101,6 +108,65 @@ Status readTable(std::vector<MIB_TCPROW_OWNER_PID>* table, const QHash<QByteArra
     return ERROR_SUCCESS;
 }
 
+// The owned rows through the kernel's socket diagnostics, without the TIME_WAIT state: such a socket
+// has no descriptor, hence no owner, and a host that opens many connections holds thousands of them,
+// which the text table prints one by one. False when the diagnostics cannot be asked.
+bool readOwnedRows(std::vector<MIB_TCPROW_OWNER_PID>* table, const QHash<QByteArray, std::uint32_t>& owners)
+{
+    const int fd = socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (fd < 0)
+        return false;
+    struct
+    {
+        nlmsghdr header;
+        inet_diag_req_v2 request;
+    } message{};
+    message.header.nlmsg_len = sizeof(message);
+    message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    message.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    message.request.sdiag_family = AF_INET;
+    message.request.sdiag_protocol = IPPROTO_TCP;
+    message.request.idiag_states = ~(1u << 6); // every state but TIME_WAIT
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    if (sendto(fd, &message, sizeof(message), 0, reinterpret_cast<sockaddr*>(&kernel), sizeof(kernel)) < 0) {
+        close(fd);
+        return false;
+    }
+    table->clear();
+    alignas(nlmsghdr) char buffer[32768];
+    bool ok = true;
+    for (bool done = false; !done;) {
+        const ssize_t received = recv(fd, buffer, sizeof(buffer), 0);
+        if (received <= 0) {
+            ok = false;
+            break;
+        }
+        int left = int(received);
+        for (auto* h = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
+            if (h->nlmsg_type == NLMSG_DONE || h->nlmsg_type == NLMSG_ERROR) {
+                ok = h->nlmsg_type == NLMSG_DONE;
+                done = true;
+                break;
+            }
+            const auto* d = static_cast<const inet_diag_msg*>(NLMSG_DATA(h));
+            const auto owner = owners.constFind(QByteArray::number(d->idiag_inode));
+            if (owner == owners.constEnd())
+                continue;
+            MIB_TCPROW_OWNER_PID row;
+            row.dwState = mibState(d->idiag_state);
+            row.LocalAddr = QHostAddress(qFromBigEndian<quint32>(d->id.idiag_src[0]));
+            row.LocalPort = qFromBigEndian<quint16>(d->id.idiag_sport);
+            row.RemoteAddr = QHostAddress(qFromBigEndian<quint32>(d->id.idiag_dst[0]));
+            row.RemotePort = qFromBigEndian<quint16>(d->id.idiag_dport);
+            row.dwOwningPid = *owner;
+            table->push_back(row);
+        }
+    }
+    close(fd);
+    return ok;
+}
+
 } // namespace
 
 Status GetExtendedTcpTable(std::vector<MIB_TCPROW_OWNER_PID>* table, bool order, ADDRESS_FAMILY af, int tableClass)
@@ -135,6 +201,12 @@ Status GetProcessTcpTable(std::uint32_t pid, std::vector<MIB_TCPROW_OWNER_PID>* 
         return ERROR_NOT_FOUND;
     }
     addSocketsOf(pidText, pid, &owners);
+    if (owners.isEmpty()) {
+        table->clear();
+        return ERROR_SUCCESS;
+    }
+    if (readOwnedRows(table, owners))
+        return ERROR_SUCCESS;
     return readTable(table, owners, true);
 }
 
