@@ -3,6 +3,7 @@
 
 #include "core/appsettings.h"
 #include "core/error.h"
+#include "firewall/calloutdriver.h"
 #include "firewall/firewallengine.h"
 #include "firewall/firewallfilter.h"
 #include "firewall/firewalltransaction.h"
@@ -67,7 +68,8 @@ QString stateName(int present, int total)
 
 } // namespace
 
-const QString WinAppCore::calloutDriverServiceName = QStringLiteral("RIDURADaduziz");
+// Defined after the driver's own name in this file, so initialised after it.
+const QString WinAppCore::calloutDriverServiceName = CalloutDriver::serviceName;
 
 WinAppCore::WinAppCore(QObject* parent) : AppCore(parent), MessageWnd(true)
 {
@@ -374,7 +376,8 @@ void WinAppCore::applyKillSwitchRules(const FirewallParams& params)
     for (int i = 0; i < 10; ++i) {
         const bool on = params.allowLAN && (i < 9 || !address6.isEmpty());
         lan.push_back({&k.permitLAN[i], slotName("permitLAN", i), on, i == 9 && lan6Changed, [&, i] {
-                           const QString text = QString::fromLatin1(kLanSubnets[i]).arg(address6);
+                           const QString text = i == 9 ? QString::fromLatin1(kLanSubnets[i]).arg(address6)
+                                                       : QString::fromLatin1(kLanSubnets[i]);
                            const QPair<QHostAddress, int> subnet = QHostAddress::parseSubnet(text);
                            if (i < 6) {
                                FWP_V4_ADDR_AND_MASK v4 = v4Subnet(subnet);

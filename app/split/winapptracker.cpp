@@ -1,9 +1,13 @@
 #include "split/winapptracker.h"
 
+#include "core/error.h"
 #include "split/winprocessinfo.h"
+#include "win/shelllinkreader.h"
 #include "winapi/process.h"
 
 #include <QDebug>
+
+#include <algorithm>
 
 namespace {
 
@@ -38,14 +42,24 @@ WinAppTracker::ExcludeRule* WinAppTracker::findRule(const FirewallAppId& id) con
 bool WinAppTracker::setExcludeApps(const QMap<QString, QString>& bypass)
 {
     qDebug() << bypass;
+    // Only a shortcut in the list needs the shell-link reader.
+    std::unique_ptr<ShellLinkReader> reader;
+    const QStringList paths = bypass.keys() + bypass.values();
+    if (std::any_of(paths.begin(), paths.end(),
+                    [](const QString& p) { return p.endsWith(QLatin1String(".lnk"), Qt::CaseInsensitive); })) {
+        try {
+            reader = std::make_unique<ShellLinkReader>();
+        } catch (const Error& e) {
+            qWarning() << "Unable to resolve shell links -" << e;
+        }
+    }
     std::map<QByteArray, std::unique_ptr<ExcludeRule>> fresh;
     for (auto it = bypass.begin(); it != bypass.end(); ++it) {
         const QString path = it.value().isEmpty() ? it.key() : it.value();
         auto rule = std::make_unique<ExcludeRule>();
         rule->id = std::make_unique<FirewallAppId>();
         QString resolved;
-        // Shortcuts are resolved by the shell-link reader of the bypass list's own code.
-        rule->id->getAppId(nullptr, path, &resolved);
+        rule->id->getAppId(reader.get(), path, &resolved);
         if (rule->id->isNull())
             continue;
         rule->path = resolved;

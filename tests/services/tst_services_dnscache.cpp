@@ -150,17 +150,22 @@ private slots:
         sim::refuseServiceStart(kDnscache, ERROR_DIFFERENT_SERVICE_ACCOUNT, -1);
         const int before = sim::terminatedProcesses().size();
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Dnscache start was refused .* giving up"));
+        const auto starts = [] { return sim::callLog().filter(QStringLiteral("StartServiceW")).size(); };
+        sim::clearCallLog();
         control.restore();
-        // Each refused start ends a host or waits for the retry: within the bound it is over.
-        QTest::qWait(WinDnsCacheControl::maxStartRefusals * WinDnsCacheControl::retryIntervalMs + 500);
+        // Each refused start ends a host or waits for the retry; the one after the bound gives up.
+        // A loaded machine is slow to get there, so wait for the starts rather than for a time.
+        QVERIFY(zvtest::waitUntil([&] { return starts() > WinDnsCacheControl::maxStartRefusals; }, 30000));
+        QTest::qWait(300);
         const int hostsEnded = sim::terminatedProcesses().size() - before - 1; // the stub first
         QVERIFY2(hostsEnded >= 1 && hostsEnded <= WinDnsCacheControl::maxStartRefusals, qPrintable(QString::number(hostsEnded)));
         QCOMPARE(sim::serviceInfo(kDnscache).state, SERVICE_STOPPED);
         // Given up: no more starts, no more ended hosts.
-        sim::clearCallLog();
+        const int startsWhenGivenUp = starts();
+        QCOMPARE(startsWhenGivenUp, WinDnsCacheControl::maxStartRefusals + 1);
         QTest::qWait(WinDnsCacheControl::retryIntervalMs + 300);
         QCOMPARE(sim::terminatedProcesses().size() - before - 1, hostsEnded);
-        QVERIFY(!sim::callLog().join(QLatin1Char(' ')).contains(QStringLiteral("StartServiceW")));
+        QCOMPARE(starts(), startsWhenGivenUp);
     }
 
     // Destroyed while it waits for the service to stop: the wait's end must not reach a state

@@ -1,7 +1,9 @@
 #include "core/settingscipher.h"
 #include "core/winappcore.h"
+#include "firewall/calloutdriver.h"
 #include "firewallbed.h"
 #include "loopbackservice.h"
+#include "services/windnscachecontrol.h"
 #include "split/winappmonitor.h"
 #include "testenv.h"
 #include "waituntil.h"
@@ -41,48 +43,61 @@ private slots:
     }
 
     // Kill switch in force, split tunnelling on: the bypassed program and its tracked child leave over the
-    // physical adapter, others do not; switching split tunnelling off removes every split object.
+    // physical adapter, others do not; the DNS client stub runs while the rules rewrite bypass DNS, the normal
+    // service once they do not; switching split tunnelling off removes every split object.
     void bypassUnderKillSwitch()
     {
         FirewallBed bed;
+        FirewallBed::installCalloutDriver();
+        QVERIFY(sim::startService(CalloutDriver::serviceName));
         const SignerCertificate maker = sim::certificate(QStringLiteral("Maker"));
         sim::signFile(kTool, {maker});
         sim::signFile(kHelper, {maker});
         sim::setDnsServers({QStringLiteral("192.168.1.1")});
         {
             WinAppCore core;
-            const int base = sim::wfpObjectCount();
             QMap<QString, QString> bypass;
             bypass.insert(kTool, QString());
             core.appMonitor()->setExcludeApps(bypass);
             const quint32 tool = sim::startProcess({kTool, 0, 0, 0, false});
+            WinDnsCacheControl* dns = core.dnsCacheControl();
 
-            auto apply = [&](bool split) {
-                core.applyFirewall(bed.params(AppSettings::KSDuringAppLaunch, true, true, true, true, false, split));
+            auto apply = [&](bool split, bool connected) {
+                core.applyFirewall(bed.params(AppSettings::KSDuringAppLaunch, true, connected, true, true, false, split));
             };
-            apply(true);
-            QVERIFY(FirewallBed::permits(bed.flow(kTool, kServer, 443)));
+            apply(true, true);
+            QVERIFY(bed.bypasses(kTool, kServer, 443));
+            QVERIFY(!bed.bypasses(FirewallBed::otherApp(), kServer, 443));
             QVERIFY(!FirewallBed::permits(bed.flow(FirewallBed::otherApp(), kServer, 443)));
-            QVERIFY(!FirewallBed::permits(bed.flow(kHelper, kServer, 443)));
-            QVERIFY(!core.splitTunnelFilters().ipInbound.isNull());
-            QCOMPARE(sim::wfpProviderContextData(core.splitTunnelFilters().providerContextKey),
+            QVERIFY(!bed.bypasses(kHelper, kServer, 443));
+            QCOMPARE(bed.calloutsAt(FWPM_LAYER_ALE_CONNECT_REDIRECT_V4, kTool, kServer, 443).value(0).context,
                      QByteArray::fromHex("0a01a8c00101a8c00a01a8c0"));
+            // (The service itself switches asynchronously; the end-to-end test follows it.)
+            QVERIFY(dns->stubWanted());
 
             // A child signed alike joins; its id reaches the filters.
             sim::startProcess({kHelper, tool});
             QVERIFY(zvtest::waitUntil([&] { return core.appMonitor()->appIds().size() == 2; }, 3000));
-            apply(true);
-            QVERIFY(FirewallBed::permits(bed.flow(kHelper, kServer, 443)));
+            apply(true, true);
+            QVERIFY(bed.bypasses(kHelper, kServer, 443));
 
             const quint64 changes = sim::wfpChangeCount();
-            apply(true);
+            apply(true, true);
             QCOMPARE(sim::wfpChangeCount(), changes); // nothing changed, no WFP call
 
-            apply(false);
+            // Disconnected: bypass DNS is no longer rewritten, so the normal DNS client is back.
+            apply(true, false);
+            QVERIFY(bed.bypasses(kTool, kServer, 443));
+            QVERIFY(!dns->stubWanted());
+            apply(true, true);
+            QVERIFY(dns->stubWanted());
+
+            apply(false, true);
+            QVERIFY(!bed.bypasses(kTool, kServer, 443));
             QVERIFY(!FirewallBed::permits(bed.flow(kTool, kServer, 443)));
             QVERIFY(core.splitTunnelFilters().appFilters.empty());
             QVERIFY(core.splitTunnelFilters().providerContextKey.isNull());
-            Q_UNUSED(base)
+            QVERIFY(!dns->stubWanted());
         }
         QCOMPARE(sim::wfpObjectCount(), 0);
         QVERIFY(zvtest::waitUntil([] { return sim::comObjectCount() == 0; }, 2000));

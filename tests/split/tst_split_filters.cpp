@@ -1,6 +1,7 @@
 #include "firewall/calloutdriver.h"
 #include "firewall/firewallengine.h"
 #include "firewall/splittunnelfilters.h"
+#include "firewallbed.h"
 #include "testenv.h"
 #include "winapi/sim/control.h"
 
@@ -14,6 +15,20 @@ using namespace winapi;
 namespace {
 
 quint32 ip(const char* a) { return QHostAddress(QString::fromLatin1(a)).toIPv4Address(); }
+
+// The callouts, with their context data, that a connection of app reaches at a layer.
+QList<QPair<QUuid, QByteArray>> reached(const QUuid& layer, const QString& app)
+{
+    sim::WfpFlow flow;
+    flow.layer = layer;
+    flow.appId = sim::wfpAppId(app);
+    flow.remoteAddress = QHostAddress(QStringLiteral("203.0.113.10"));
+    flow.remotePort = 443;
+    QList<QPair<QUuid, QByteArray>> out;
+    for (const sim::WfpCalloutCall& c : sim::wfpClassify(flow).callouts)
+        out.append({c.callout, c.context});
+    return out;
+}
 
 int filtersIn(const QUuid& layer)
 {
@@ -33,6 +48,8 @@ private slots:
     {
         m_dir = std::make_unique<zvtest::TestWorkDir>();
         sim::resetMachine();
+        zvtest::FirewallBed::installCalloutDriver();
+        QVERIFY(sim::startService(CalloutDriver::serviceName));
         m_engine = std::make_unique<FirewallEngine>();
         QVERIFY(m_engine->open());
         QVERIFY(m_engine->installProvider());
@@ -88,6 +105,29 @@ private slots:
             if (f.flags & FWPM_FILTER_FLAG_HAS_PROVIDER_CONTEXT)
                 QCOMPARE(f.providerContext, split.providerContextKey); // never a context that is not there
 
+        // What the driver's callouts receive: a bypassed application's connections are redirected with the
+        // context, its DNS flows inspected while a DNS server is known; others reach no callout.
+        using Calls = QList<QPair<QUuid, QByteArray>>;
+        const QString a = QStringLiteral("C:\\a.exe");
+        const QString other = QStringLiteral("C:\\other.exe");
+        const bool bypassing = !physical.isEmpty();
+        QCOMPARE(reached(FWPM_LAYER_ALE_BIND_REDIRECT_V4, a),
+                 (bypassing ? Calls{{CalloutDriver::bindRedirectKey, context}} : Calls{}));
+        QCOMPARE(reached(FWPM_LAYER_ALE_CONNECT_REDIRECT_V4, a),
+                 (bypassing ? Calls{{CalloutDriver::connectRedirectKey, context}} : Calls{}));
+        QCOMPARE(reached(FWPM_LAYER_ALE_FLOW_ESTABLISHED_V4, a),
+                 (filtersPerApp == 5 ? Calls{{CalloutDriver::flowEstablishedKey, context}} : Calls{}));
+        QCOMPARE(reached(FWPM_LAYER_ALE_CONNECT_REDIRECT_V4, other), Calls{});
+        QCOMPARE(reached(FWPM_LAYER_ALE_FLOW_ESTABLISHED_V4, other), Calls{});
+        QCOMPARE(reached(FWPM_LAYER_OUTBOUND_IPPACKET_V4, other),
+                 (ipFilters ? Calls{{CalloutDriver::ipOutboundKey, context}} : Calls{}));
+        QCOMPARE(reached(FWPM_LAYER_INBOUND_IPPACKET_V4, other),
+                 (ipFilters ? Calls{{CalloutDriver::ipInboundKey, context}} : Calls{}));
+        // The callouts are the driver's: with its service stopped nothing reaches them.
+        sim::stopService(CalloutDriver::serviceName);
+        QCOMPARE(reached(FWPM_LAYER_ALE_CONNECT_REDIRECT_V4, a), Calls{});
+        QVERIFY(sim::startService(CalloutDriver::serviceName));
+
         // The same inputs again change nothing; one more application rebuilds everything.
         const quint64 changes = sim::wfpChangeCount();
         split.update(m_engine.get(), state, ids, nullptr);
@@ -103,6 +143,75 @@ private slots:
         SplitTunnelState off;
         split.update(m_engine.get(), off, more, nullptr);
         QCOMPARE(sim::wfpObjectCount(), m_base);
+    }
+
+    // One more application: everything goes, in an order that never deletes an object a filter still
+    // names (the platform refuses that with FWP_E_IN_USE), then everything is made again.
+    void rebuildOrder()
+    {
+        SplitTunnelState state;
+        state.physicalIp = QStringLiteral("192.168.1.10");
+        state.connected = state.forceBypassDns = state.vpnDefaultRoute = true;
+        state.dnsServers = {ip("192.168.1.1")};
+        const QByteArray a = sim::wfpAppId(QStringLiteral("C:\\a.exe"));
+        const QByteArray b = sim::wfpAppId(QStringLiteral("C:\\b.exe"));
+        SplitTunnelFilters split;
+        split.update(m_engine.get(), state, {b, a}, nullptr);
+        // The platform would refuse the referenced objects first.
+        QVERIFY(!m_engine->removeProviderContext(split.providerContextKey));
+        QCOMPARE(m_engine->lastFailure(), FWP_E_IN_USE);
+        QVERIFY(!m_engine->removeCallout(split.splitCalloutConnect));
+        QCOMPARE(m_engine->lastFailure(), FWP_E_IN_USE);
+
+        QHash<QString, QString> names; // key text -> slot
+        auto name = [&](const QUuid& key, const QString& slot) { names.insert(key.toString(), slot); };
+        name(split.ipInbound, "ipInbound");
+        name(split.splitCalloutIpInbound, "calloutIpInbound");
+        name(split.ipOutbound, "ipOutbound");
+        name(split.splitCalloutIpOutbound, "calloutIpOutbound");
+        name(split.splitCalloutConnectAuth, "calloutConnectAuth");
+        for (const auto& e : split.appFilters) {
+            const QString app = e.first == a ? "a." : "b.";
+            name(e.second.splitAppBind, app + "bind");
+            name(e.second.splitAppConnect, app + "connect");
+            name(e.second.appPermitAnyDns, app + "anyDns");
+            name(e.second.splitAppFlowEstablished, app + "flow");
+            name(e.second.permitApp, app + "permit");
+        }
+        name(split.splitCalloutBind, "calloutBind");
+        name(split.splitCalloutConnect, "calloutConnect");
+        name(split.splitCalloutFlowEstablished, "calloutFlowEstablished");
+        name(split.providerContextKey, "context");
+
+        QStringList warnings;
+        static QStringList* s_warnings = nullptr;
+        s_warnings = &warnings;
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
+            if (type == QtWarningMsg || type == QtCriticalMsg)
+                s_warnings->append(m);
+        });
+        sim::clearCallLog();
+        split.update(m_engine.get(), state, {a, b, sim::wfpAppId(QStringLiteral("C:\\c.exe"))}, nullptr);
+        qInstallMessageHandler(previous);
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+
+        QStringList deleted;
+        int firstAdd = -1;
+        const QStringList log = sim::callLog();
+        for (int i = 0; i < log.size(); ++i) {
+            const QRegularExpressionMatch m = QRegularExpression("^Fwpm\\w+DeleteByKey0\\((.*)\\)$").match(log.at(i));
+            if (m.hasMatch()) {
+                QVERIFY2(firstAdd < 0, "a delete after the rebuild began");
+                deleted << names.value(m.captured(1), m.captured(1));
+            } else if (firstAdd < 0 && log.at(i).contains("Add")) {
+                firstAdd = i;
+            }
+        }
+        QCOMPARE(deleted, (QStringList{"ipInbound", "calloutIpInbound", "ipOutbound", "calloutIpOutbound",
+                                       "calloutConnectAuth", "a.bind", "a.connect", "a.anyDns", "a.flow", "a.permit",
+                                       "b.bind", "b.connect", "b.anyDns", "b.flow", "b.permit", "calloutBind",
+                                       "calloutConnect", "calloutFlowEstablished", "context"}));
+        QCOMPARE(sim::wfpObjectCount() - m_base, 7 + 3 * 5 + 2);
     }
 
     // A build that failed part-way is rebuilt on the next call with the same inputs.

@@ -76,7 +76,16 @@ private slots:
         QVERIFY(t.setExcludeApps(bypass({kPlain, kTool})));
         QCOMPARE(t.appIds(), (std::set<QByteArray>{idOf(kPlain), idOf(kTool)}));
         QVERIFY(!t.setExcludeApps(bypass({kBroken})));
-        QCOMPARE(changed.count(), 3);
+
+        // A shortcut without a value stands for its target, whose signers count; one that names no file
+        // gives no rule; the target listed as well is the same rule.
+        sim::writeShellLink(QStringLiteral("C:\\Apps\\Tool.lnk"), {kTool});
+        sim::writeShellLink(QStringLiteral("C:\\Apps\\Item.lnk"), {QString(), true});
+        QVERIFY(t.setExcludeApps(bypass({QStringLiteral("C:\\Apps\\Tool.lnk"), QStringLiteral("C:\\Apps\\Item.lnk")})));
+        QCOMPARE(t.appIds(), std::set<QByteArray>{idOf(kTool)});
+        QVERIFY(t.setExcludeApps(bypass({QStringLiteral("C:\\Apps\\Tool.lnk"), kTool})));
+        QCOMPARE(t.appIds(), std::set<QByteArray>{idOf(kTool)});
+        QCOMPARE(changed.count(), 5);
     }
 
     // The scenario over the fixture, with the group invariant and the open handles checked after each step.

@@ -1,8 +1,12 @@
 #include "firewallbed.h"
 
+#include "firewall/calloutdriver.h"
 #include "network/winnetworkadapter.h"
 #include "simnetwork.h"
 #include "testenv.h"
+#include "winapi/scm.h"
+
+#include <algorithm>
 
 namespace zvtest {
 
@@ -16,6 +20,18 @@ FirewallBed::FirewallBed()
     const winapi::sim::SimNetworkInterface tapItf = simTapAdapter(9);
     winapi::sim::addNetworkInterface(tapItf);
     tapLuid = tapItf.luid;
+    tap = getAllNetworkAdapters(kTapAdapterDescription).value(0);
+}
+
+FirewallBed::FirewallBed(const winapi::sim::SimNetworkInterface& ethernet,
+                         const winapi::sim::SimNetworkInterface& tapAdapter)
+{
+    winapi::sim::addUnicastAddress(ethernet.luid, QHostAddress(QStringLiteral("192.168.1.10")), 24);
+    winapi::sim::addRoute(ethernet.luid, QHostAddress(QHostAddress::AnyIPv4), 0,
+                          QHostAddress(QStringLiteral("192.168.1.1")), 0);
+    winapi::sim::addUnicastAddress(ethernet.luid, QHostAddress(ipAddress6), 64);
+    physicalLuid = ethernet.luid;
+    tapLuid = tapAdapter.luid;
     tap = getAllNetworkAdapters(kTapAdapterDescription).value(0);
 }
 
@@ -48,6 +64,41 @@ winapi::sim::WfpFlow FirewallBed::flow(const QString& app, const QString& remote
     f.remotePort = remotePort;
     f.localPort = localPort;
     return f;
+}
+
+void FirewallBed::installCalloutDriver()
+{
+    winapi::sim::createService(CalloutDriver::serviceName,
+                               QStringLiteral("\\SystemRoot\\System32\\drivers\\ridura.sys"),
+                               winapi::SERVICE_KERNEL_DRIVER);
+    winapi::sim::installCalloutDriver(CalloutDriver::serviceName,
+                                      {CalloutDriver::bindRedirectKey, CalloutDriver::connectRedirectKey,
+                                       CalloutDriver::flowEstablishedKey, CalloutDriver::connectAuthKey,
+                                       CalloutDriver::ipInboundKey, CalloutDriver::ipOutboundKey});
+}
+
+QList<winapi::sim::WfpCalloutCall> FirewallBed::calloutsAt(const QUuid& layer, const QString& app,
+                                                           const QString& remote, quint16 remotePort) const
+{
+    winapi::sim::WfpFlow f = flow(app, remote, remotePort);
+    f.layer = layer;
+    return winapi::sim::wfpClassify(f).callouts;
+}
+
+bool FirewallBed::bypasses(const QString& app, const QString& remote, quint16 remotePort) const
+{
+    const QByteArray physical = CalloutDriver::ContextData{QHostAddress(QStringLiteral("192.168.1.10")).toIPv4Address()}
+                                    .toBytes()
+                                    .left(4);
+    auto redirected = [&](const QUuid& layer, const QUuid& callout) {
+        const QList<winapi::sim::WfpCalloutCall> calls = calloutsAt(layer, app, remote, remotePort);
+        return std::any_of(calls.begin(), calls.end(), [&](const winapi::sim::WfpCalloutCall& c) {
+            return c.callout == callout && c.context.left(4) == physical;
+        });
+    };
+    return redirected(winapi::FWPM_LAYER_ALE_BIND_REDIRECT_V4, CalloutDriver::bindRedirectKey)
+        && redirected(winapi::FWPM_LAYER_ALE_CONNECT_REDIRECT_V4, CalloutDriver::connectRedirectKey)
+        && permits(flow(app, remote, remotePort));
 }
 
 } // namespace zvtest

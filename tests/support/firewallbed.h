@@ -17,6 +17,9 @@ namespace zvtest {
 struct FirewallBed
 {
     FirewallBed();
+    // The same addresses and default route on an Ethernet interface the machine already has, next to its
+    // TAP adapter.
+    FirewallBed(const winapi::sim::SimNetworkInterface& ethernet, const winapi::sim::SimNetworkInterface& tapAdapter);
 
     winapi::NET_LUID physicalLuid;
     winapi::NET_LUID tapLuid;
@@ -32,6 +35,16 @@ struct FirewallBed
     winapi::sim::WfpFlow flow(const QString& app, const QString& remote, quint16 remotePort, bool tunnel = false,
                               quint16 localPort = 50000) const;
     static QString otherApp() { return QStringLiteral("C:\\Program Files\\Browser\\browser.exe"); }
+
+    // Installs the split-tunnel callout driver's kernel service, stopped; while it runs the simulation has
+    // registered the driver's six callouts.
+    static void installCalloutDriver();
+    // The callouts a connection attempt of app to remote reaches at a layer (over the physical adapter).
+    QList<winapi::sim::WfpCalloutCall> calloutsAt(const QUuid& layer, const QString& app, const QString& remote,
+                                                  quint16 remotePort) const;
+    // The attempt leaves outside the tunnel: the bind and connect redirections reach the driver with the
+    // physical address in their context, and the filters permit it over the physical adapter.
+    bool bypasses(const QString& app, const QString& remote, quint16 remotePort) const;
 };
 
 } // namespace zvtest

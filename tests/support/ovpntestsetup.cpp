@@ -16,9 +16,11 @@
 
 namespace zvtest {
 
-OvpnTestSetup::OvpnTestSetup(bool withTapAdapter)
+OvpnTestSetup::OvpnTestSetup(bool withTapAdapter, const std::function<void()>& prepare)
 {
     prepareMachine(withTapAdapter);
+    if (prepare)
+        prepare();
     // The application object's account controller asks the backend at once: keep it on loopback.
     keepServiceOnLoopback();
     m_core.reset(new WinAppCore);

@@ -3,6 +3,7 @@
 
 #include <QMap>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class VPNServer;
@@ -20,7 +21,8 @@ public:
     static constexpr const char* kCode = "123456789012345";
     static constexpr const char* kServerName = "Local, Test";
 
-    explicit OvpnTestSetup(bool withTapAdapter = true);
+    // prepare runs on the prepared machine, before the application object is built.
+    explicit OvpnTestSetup(bool withTapAdapter = true, const std::function<void()>& prepare = {});
     ~OvpnTestSetup();
 
     WinAppCore* core() const { return m_core.get(); }

@@ -43,6 +43,9 @@ private slots:
         QVERIFY(GetProcessTimes(c, &cc, &ce, nullptr, nullptr));
         QVERIFY(fileTimeValue(pc) >= t0);
         QCOMPARE(CompareFileTime(&pc, &cc), -1); // created one after the other
+        // Exact to the 100-ns unit, beyond the integers a double holds, so close creations stay apart.
+        const quint64 odd = t0 - t0 % 16 + 3;
+        QCOMPARE(sim::processInfo(sim::startProcess({QStringLiteral("C:\\Apps\\n.exe"), 0, odd, 0, false})).creationTime, odd);
         QCOMPARE(fileTimeValue(ce), quint64(0));
 
         QString path;

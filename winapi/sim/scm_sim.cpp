@@ -72,6 +72,10 @@ const QString kEnded = QStringLiteral("ended");
 const QString kEvents = QStringLiteral("events");
 const QString kSeq = QStringLiteral("seq");
 const QString kNextPid = QStringLiteral("nextPid");
+
+// FILETIME values lie beyond the integers a JSON number (a double) holds exactly: kept as decimal text.
+QJsonValue fileTimeJson(quint64 t) { return QString::number(t); }
+quint64 fileTimeOf(const QJsonValue& v) { return v.isString() ? v.toString().toULongLong() : quint64(v.toDouble()); }
 constexpr int kDefaultPendingMs = 50;
 constexpr int kMaxEvents = 256;
 
@@ -309,7 +313,7 @@ public:
                                  {QStringLiteral("commandLine"), commandLine},
                                  {QStringLiteral("serviceHost"), serviceHost},
                                  {QStringLiteral("parent"), double(parentId)},
-                                 {QStringLiteral("created"), double(created ? created : sim::fileTimeNow())},
+                                 {QStringLiteral("created"), fileTimeJson(created ? created : sim::fileTimeNow())},
                                  {kServices, QJsonArray()}});
         m_doc.insert(kProcesses, procs);
         return pid;
@@ -354,7 +358,7 @@ public:
         QJsonObject ended = p;
         ended.insert(QStringLiteral("pid"), double(pid));
         ended.insert(QStringLiteral("exitCode"), double(exitCode));
-        ended.insert(QStringLiteral("ended"), double(sim::fileTimeNow()));
+        ended.insert(QStringLiteral("ended"), fileTimeJson(sim::fileTimeNow()));
         ended.insert(kServices, hosted);
         QJsonArray endedList = m_doc.value(kEnded).toArray();
         endedList.append(ended);
@@ -425,7 +429,7 @@ struct ProcHandle
 {
     quint32 pid = 0;
     quint32 access = 0;
-    double created = 0; // the creation time of the process opened, so a reused pid is told apart
+    quint64 created = 0; // the creation time of the process opened, so a reused pid is told apart
 };
 
 struct RunningWatch
@@ -620,7 +624,7 @@ QJsonObject current()
 bool sameProcess(const QJsonObject& doc, const ProcHandle& h)
 {
     const QJsonObject p = doc.value(kProcesses).toObject().value(QString::number(h.pid)).toObject();
-    return !p.isEmpty() && p.value(QStringLiteral("created")).toDouble() == h.created;
+    return !p.isEmpty() && fileTimeOf(p.value(QStringLiteral("created"))) == h.created;
 }
 
 // Process handles of this process whose process has ended become signalled.
@@ -1051,7 +1055,7 @@ HANDLE OpenProcess(quint32 desiredAccess, bool inheritHandle, quint32 processId)
     QMutexLocker lock(&s.mutex);
     const quintptr id = s.nextProc;
     s.nextProc += 4;
-    s.procHandles.emplace(id, ProcHandle{processId, desiredAccess, entry.value(QStringLiteral("created")).toDouble()});
+    s.procHandles.emplace(id, ProcHandle{processId, desiredAccess, fileTimeOf(entry.value(QStringLiteral("created")))});
     if (desiredAccess & SYNCHRONIZE)
         sim::registerWaitable(reinterpret_cast<HANDLE>(id), false);
     return reinterpret_cast<HANDLE>(id);
@@ -1076,10 +1080,10 @@ bool GetProcessTimes(HANDLE process, FILETIME* creationTime, FILETIME* exitTime,
         return fail(ERROR_ACCESS_DENIED, false);
     if (!creationTime || !exitTime)
         return fail(ERROR_INVALID_PARAMETER, false);
-    *creationTime = toFileTime(quint64(p.created));
+    *creationTime = toFileTime(p.created);
     const QJsonObject doc = current();
     const bool running = sameProcess(doc, p);
-    *exitTime = toFileTime(running ? 0 : quint64(endedEntry(doc, p.pid).value(QStringLiteral("ended")).toDouble()));
+    *exitTime = toFileTime(running ? 0 : fileTimeOf(endedEntry(doc, p.pid).value(QStringLiteral("ended"))));
     if (kernelTime)
         *kernelTime = FILETIME{};
     if (userTime)
@@ -1176,7 +1180,7 @@ ProcessInfo toProcessInfo(quint32 pid, const QJsonObject& p, const QJsonObject& 
 {
     ProcessInfo info;
     info.parentId = quint32(p.value(QStringLiteral("parent")).toDouble());
-    info.creationTime = quint64(p.value(QStringLiteral("created")).toDouble());
+    info.creationTime = fileTimeOf(p.value(QStringLiteral("created")));
     info.processId = pid;
     info.imagePath = p.value(QStringLiteral("image")).toString();
     info.commandLine = p.value(QStringLiteral("commandLine")).toString();

@@ -21,18 +21,35 @@ struct WfpFlow
     quint16 localPort = 0;
 };
 
+// A callout the flow reached: a matching callout filter whose callout a running driver has registered.
+struct WfpCalloutCall
+{
+    QUuid callout;
+    QUuid filterKey;
+    quint32 action = 0;  // the filter's FWP_ACTION_CALLOUT_...
+    QByteArray context;  // the data of the filter's provider context; empty without one
+};
+
 struct WfpVerdict
 {
     bool permitted = true;
     QUuid filterKey;   // the deciding filter; null when no filter matched (permitted by default)
     QUuid subLayerKey; // its sublayer
+    QList<WfpCalloutCall> callouts; // in sublayer and weight order
 };
 
 // What the committed filters do to the flow, by WFP's arbitration: in every sublayer the matching filter
-// of highest weight with a permit or block action decides that sublayer (callout filters do not decide:
-// no driver runs here); a block in any sublayer blocks; no match permits. Conditions of one field are
-// alternatives, of different fields all must hold; disabled filters do not count.
+// of highest weight with a permit or block action decides that sublayer (callouts do not decide: the
+// driver's redirections are not simulated, only reported in callouts); a block in any sublayer blocks; no
+// match permits. Conditions of one field are alternatives, of different fields all must hold; disabled
+// filters do not count.
 WfpVerdict wfpClassify(const WfpFlow& flow);
+
+// A kernel callout driver of the machine: while the named service runs it has registered these callouts,
+// so filters calling them are reported in a flow's verdict. Kept in the machine folder.
+void installCalloutDriver(const QString& serviceName, const QList<QUuid>& calloutKeys);
+// Whether a running driver has registered the callout now.
+bool calloutRegistered(const QUuid& calloutKey);
 
 // The application id the platform makes for a path (whether or not the file exists).
 QByteArray wfpAppId(const QString& path);

@@ -1,6 +1,7 @@
 #include "winapi/wfp.h"
 #include "winapi/kernel.h"
 #include "winapi/sim/control.h"
+#include "winapi/scm.h"
 #include "winapi/sim/machinestore.h"
 #include "winapi/sim/simcore.h"
 
@@ -1251,6 +1252,8 @@ WfpVerdict wfpClassify(const WfpFlow& flow)
                      [&](const QUuid& a, const QUuid& b) { return subLayerWeight(a) > subLayerWeight(b); });
     WfpVerdict permit;
     bool permitted = false;
+    QList<WfpCalloutCall> callouts;
+    QHash<QUuid, bool> registered;
     for (const QUuid& sl : qAsConst(order)) {
         QList<const Filter*> filters = bySubLayer.value(sl);
         std::stable_sort(filters.begin(), filters.end(), [](const Filter* a, const Filter* b) {
@@ -1258,17 +1261,47 @@ WfpVerdict wfpClassify(const WfpFlow& flow)
                                                                 : a->id < b->id;
         });
         for (const Filter* f : qAsConst(filters)) {
+            if (f->callout.isNull() || !filterMatches(*f, flow))
+                continue;
+            if (!registered.contains(f->callout))
+                registered.insert(f->callout, calloutRegistered(f->callout));
+            if (registered.value(f->callout))
+                callouts.append(WfpCalloutCall{f->callout, f->key, f->action,
+                                               f->context.isNull() ? QByteArray() : m.contexts.value(f->context).data});
+        }
+        for (const Filter* f : qAsConst(filters)) {
             if ((f->action != FWP_ACTION_PERMIT && f->action != FWP_ACTION_BLOCK) || !filterMatches(*f, flow))
                 continue;
             if (f->action == FWP_ACTION_BLOCK)
-                return WfpVerdict{false, f->key, sl};
+                return WfpVerdict{false, f->key, sl, callouts};
             if (!permitted)
-                permit = WfpVerdict{true, f->key, sl};
+                permit = WfpVerdict{true, f->key, sl, {}};
             permitted = true;
             break;
         }
     }
+    permit.callouts = callouts;
     return permit;
+}
+
+void installCalloutDriver(const QString& serviceName, const QList<QUuid>& calloutKeys)
+{
+    MachineStore(QStringLiteral("wfpdrivers")).update([&](QJsonObject& doc) {
+        QJsonArray keys;
+        for (const QUuid& k : calloutKeys)
+            keys.append(k.toString());
+        doc.insert(serviceName.toLower(), keys);
+        return true;
+    });
+}
+
+bool calloutRegistered(const QUuid& calloutKey)
+{
+    const QJsonObject doc = MachineStore(QStringLiteral("wfpdrivers")).read();
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+        if (it.value().toArray().contains(calloutKey.toString()) && serviceInfo(it.key()).state == SERVICE_RUNNING)
+            return true;
+    return false;
 }
 
 QList<WfpFilterInfo> wfpFilters()
