@@ -40,4 +40,9 @@ struct MIB_TCPROW_OWNER_PID
 // ERROR_INVALID_PARAMETER for any other family or class.
 Status GetExtendedTcpTable(std::vector<MIB_TCPROW_OWNER_PID>* table, bool order, ADDRESS_FAMILY af, int tableClass);
 
+// The rows of that table owned by one process (on Windows the table above kept to dwOwningPid == pid),
+// without finding the owner of every other connection on the machine. ERROR_NOT_FOUND when no such
+// process runs, ERROR_INVALID_PARAMETER for pid 0.
+Status GetProcessTcpTable(std::uint32_t pid, std::vector<MIB_TCPROW_OWNER_PID>* table);
+
 } // namespace winapi

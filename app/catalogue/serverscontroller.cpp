@@ -8,22 +8,35 @@
 #include "backend/answerparsers.h"
 
 #include <QDebug>
-#include <QDomDocument>
 #include <QRegularExpression>
+#include <QXmlStreamReader>
 
 #include <random>
 
 namespace {
 
-// An element's text; most hold one text node, which needs no concatenation.
-QString elementText(const QDomElement& e)
+// The text of the element the reader stands on, its descendants' included, read to its end tag. Runs of
+// white space alone between markup are no text, as in a document tree, so "<id> </id>" reads as empty.
+QString readText(QXmlStreamReader& r)
 {
-    const QDomNode first = e.firstChild();
-    if (first.isNull())
-        return QString();
-    if (first.isText() && first.nextSibling().isNull())
-        return first.toText().data();
-    return e.text();
+    QString text;
+    for (int depth = 1; depth > 0 && !r.atEnd();) {
+        switch (r.readNext()) {
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        case QXmlStreamReader::Characters:
+            if (r.isCDATA() || !r.isWhitespace())
+                text += r.text();
+            break;
+        default:
+            break;
+        }
+    }
+    return text;
 }
 
 int toInt(const QString& text)
@@ -31,62 +44,57 @@ int toInt(const QString& text)
     return text.toInt(); // unparsable: 0
 }
 
-void readService(const QDomElement& serviceElement, ServiceRecord& record)
+void readService(QXmlStreamReader& r, ServiceRecord& record)
 {
-    for (QDomNode n = serviceElement.firstChild(); !n.isNull(); n = n.nextSibling()) {
-        if (!n.isElement())
-            continue;
-        const QDomElement e = n.toElement();
-        const QString tag = e.tagName();
+    while (r.readNextStartElement()) {
+        const QStringRef tag = r.qualifiedName();
         if (tag == QLatin1String("ip"))
-            record.ip = QHostAddress(elementText(e));
+            record.ip = QHostAddress(readText(r));
         else if (tag == QLatin1String("vpn_subnet"))
-            record.vpnSubnet = QHostAddress(elementText(e));
+            record.vpnSubnet = QHostAddress(readText(r));
         else if (tag == QLatin1String("service_id"))
-            record.serviceId = toInt(elementText(e));
+            record.serviceId = toInt(readText(r));
         else if (tag == QLatin1String("port"))
-            record.port = toInt(elementText(e));
+            record.port = toInt(readText(r));
+        else
+            r.skipCurrentElement();
     }
 }
 
-VPNServer* readServer(const QDomNode& node)
+// One server element, from its start tag to its end tag.
+VPNServer* readServer(QXmlStreamReader& r)
 {
     auto* server = new VPNServer;
     // One record for all services of the server: a service element overwrites only the fields it holds.
     ServiceRecord record;
-    for (QDomNode n = node.firstChild(); !n.isNull(); n = n.nextSibling()) {
-        if (!n.isElement())
-            continue;
-        const QDomElement e = n.toElement();
-        const QString tag = e.tagName();
+    while (r.readNextStartElement()) {
+        const QStringRef tag = r.qualifiedName();
         if (tag == QLatin1String("id")) {
-            server->setId(toInt(elementText(e)));
+            server->setId(toInt(readText(r)));
         } else if (tag == QLatin1String("country_code")) {
-            server->setCountryCode(elementText(e));
+            server->setCountryCode(readText(r));
         } else if (tag == QLatin1String("name_en")) {
-            server->setNameEn(elementText(e));
+            server->setNameEn(readText(r));
         } else if (tag == QLatin1String("name_ru")) {
-            server->setNameRu(elementText(e));
+            server->setNameRu(readText(r));
         } else if (tag == QLatin1String("lan_ip")) {
-            server->setLanIp(QHostAddress(elementText(e)));
+            server->setLanIp(QHostAddress(readText(r)));
         } else if (tag == QLatin1String("random_priority")) {
-            server->setRandomPriority(toInt(elementText(e)));
+            server->setRandomPriority(toInt(readText(r)));
         } else if (tag == QLatin1String("public_ips")) {
             QList<QHostAddress> ips;
-            for (QDomNode ipNode = e.firstChild(); !ipNode.isNull(); ipNode = ipNode.nextSibling()) {
-                if (ipNode.isElement())
-                    ips.append(QHostAddress(elementText(ipNode.toElement())));
-            }
+            while (r.readNextStartElement())
+                ips.append(QHostAddress(readText(r)));
             server->setPublicIps(ips);
         } else if (tag == QLatin1String("services")) {
-            for (QDomNode s = e.firstChild(); !s.isNull(); s = s.nextSibling()) {
-                if (!s.isElement())
-                    continue;
-                const QDomElement serviceElement = s.toElement();
-                readService(serviceElement, record);
-                record.name = serviceElement.tagName();
+            while (r.readNextStartElement()) {
+                const QString name = r.qualifiedName().toString();
+                readService(r, record);
+                record.name = name;
                 server->insertService(record.name, record);
             }
+        } else {
+            r.skipCurrentElement();
         }
     }
     return server;
@@ -122,18 +130,27 @@ bool ServersController::isSafeServerName(const QString& name)
 
 QList<VPNServer*> ServersController::parseServerList(const QByteArray& xml)
 {
-    QList<VPNServer*> servers;
+    QList<VPNServer*> read;
     if (!xmlShapeError(xml).isEmpty())
-        return servers;
-    QDomDocument doc;
-    if (!doc.setContent(xml))
-        return servers; // a broken document yields no servers
-    const QDomElement root = doc.documentElement();
-    for (QDomNode node = root.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        return read;
+    // Read as a stream rather than as a document tree: the tree of a large list costs more to build and
+    // free than everything else the catalogue does with it.
+    QXmlStreamReader r(xml);
+    r.setNamespaceProcessing(false); // tags are compared whole: a prefixed tag is not the plain one
+    if (r.readNextStartElement()) {
         // Text and comments between the server elements are not servers.
-        if (!node.isElement())
-            continue;
-        VPNServer* server = readServer(node);
+        while (r.readNextStartElement())
+            read.append(readServer(r));
+    }
+    while (!r.atEnd())
+        r.readNext();
+    if (r.hasError() || read.isEmpty()) {
+        qDeleteAll(read); // a broken document yields no servers
+        return {};
+    }
+
+    QList<VPNServer*> servers;
+    for (VPNServer* server : qAsConst(read)) {
         const QHash<QString, ServiceRecord> services = server->services();
         if (!services.contains(QStringLiteral("ovpn_udp")) || !services.contains(QStringLiteral("ovpn_tcp"))) {
             delete server;

@@ -63,6 +63,8 @@ private slots:
     void fixtureLists_data();
     void fixtureLists();
     void parsedFields();
+    void elementText_data();
+    void elementText();
     void unusableListKeepsCatalogue();
     void newListReplacesCatalogue();
     void selection();
@@ -176,6 +178,47 @@ void TestCatalogueController::parsedFields()
     QCOMPARE(l2tp.ip, QHostAddress("127.0.0.6"));
     QCOMPARE(l2tp.port, 1194);
     QCOMPARE(l2tp.serviceId, 51);
+}
+
+void TestCatalogueController::elementText_data()
+{
+    QTest::addColumn<QByteArray>("fields"); // inside the one server, before its services
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("plain") << QByteArray("<country_code>DE</country_code><name_en>Land, S1</name_en>") << "DE"
+                           << "Land, S1";
+    // White space alone is no text; white space around text stays.
+    QTest::newRow("blank") << QByteArray("<country_code> \n </country_code><name_en> Land, S1 </name_en>") << ""
+                           << " Land, S1 ";
+    QTest::newRow("nested and commented") << QByteArray("<country_code><b>D</b>\n<i>E</i></country_code>"
+                                                        "<name_en>Land, <!-- x -->S<b>1</b></name_en>")
+                                          << "DE" << "Land, S1";
+    QTest::newRow("entities and CDATA") << QByteArray("<country_code>&#68;E</country_code>"
+                                                      "<name_en>Land &amp; Sea, <![CDATA[S<1>]]></name_en>")
+                                        << "DE" << "Land & Sea, S<1>";
+    // Only the server's own children count, by their whole tag name; a later one overwrites.
+    QTest::newRow("foreign tags") << QByteArray("<country_code>DE</country_code><x:country_code xmlns:x=\"urn:x\">FR"
+                                                "</x:country_code><extra><country_code>NL</country_code></extra>"
+                                                "<name_en>A, B</name_en><name_en>Land, S1</name_en>")
+                                  << "DE" << "Land, S1";
+}
+
+void TestCatalogueController::elementText()
+{
+    QFETCH(QByteArray, fields);
+    const QByteArray xml = "<?xml version=\"1.0\"?>\n<servers>\n  <!-- list -->\n  <server><id> 7 </id>" + fields
+                           + "<services><ovpn_tcp/><ovpn_udp/></services></server>\n</servers>\n";
+    const QList<VPNServer*> servers = ServersController::parseServerList(xml);
+    QCOMPARE(servers.size(), 1);
+    QCOMPARE(servers.first()->id(), 7);
+    QTEST(servers.first()->countryCode(), "code");
+    QTEST(servers.first()->nameEn(), "name");
+    qDeleteAll(servers);
+
+    // The same server in a document that breaks after it yields nothing.
+    QVERIFY(ServersController::parseServerList(QByteArray(xml).replace("</servers>", "</servers><more/>")).isEmpty());
+    QVERIFY(ServersController::parseServerList(QByteArray(xml).replace("</servers>\n", "")).isEmpty());
 }
 
 void TestCatalogueController::unusableListKeepsCatalogue()

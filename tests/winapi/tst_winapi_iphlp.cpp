@@ -1,7 +1,11 @@
 #include "simnetwork.h"
 #include "testenv.h"
 
+#include "winapi/iphlp_tcptable.h"
 #include "winapi/sim/control.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <QtTest>
 
@@ -123,6 +127,46 @@ private slots:
 
         sim::clearNetwork();
         QCOMPARE(GetAdaptersAddresses(AF_UNSPEC, 0, nullptr, &list, &size), ERROR_NO_DATA);
+    }
+
+    // One process's rows are its own connections with their owner, the same as in the whole table;
+    // another process's rows never hold them.
+    void processTcpTable()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, server.serverPort());
+        QVERIFY(client.waitForConnected(5000));
+        const auto self = static_cast<std::uint32_t>(QCoreApplication::applicationPid());
+        auto isClient = [&](const MIB_TCPROW_OWNER_PID& row) {
+            return row.LocalPort == client.localPort() && row.RemotePort == server.serverPort()
+                   && row.LocalAddr == QHostAddress(QHostAddress::LocalHost);
+        };
+
+        std::vector<MIB_TCPROW_OWNER_PID> all, own;
+        QCOMPARE(GetExtendedTcpTable(&all, false, AF_INET, TCP_TABLE_OWNER_PID_ALL), ERROR_SUCCESS);
+        QCOMPARE(GetProcessTcpTable(self, &own), ERROR_SUCCESS);
+        const auto inAll = std::find_if(all.begin(), all.end(), isClient);
+        const auto inOwn = std::find_if(own.begin(), own.end(), isClient);
+        QVERIFY(inAll != all.end() && inOwn != own.end());
+        QCOMPARE(inOwn->dwOwningPid, self);
+        QCOMPARE(inAll->dwOwningPid, self);
+        QCOMPARE(inOwn->dwState, MIB_TCP_STATE_ESTAB);
+        QVERIFY(std::all_of(own.begin(), own.end(), [&](const MIB_TCPROW_OWNER_PID& r) { return r.dwOwningPid == self; }));
+
+        QProcess other;
+        other.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+        QVERIFY(other.waitForStarted(5000));
+        const auto otherPid = static_cast<std::uint32_t>(other.processId());
+        std::vector<MIB_TCPROW_OWNER_PID> others;
+        QCOMPARE(GetProcessTcpTable(otherPid, &others), ERROR_SUCCESS);
+        QVERIFY(std::none_of(others.begin(), others.end(), isClient));
+        other.kill();
+        QVERIFY(other.waitForFinished(5000));
+
+        QCOMPARE(GetProcessTcpTable(otherPid, &others), ERROR_NOT_FOUND);
+        QCOMPARE(GetProcessTcpTable(0, &others), ERROR_INVALID_PARAMETER);
     }
 };
 

@@ -232,18 +232,16 @@ bool OvpnConnection::isOwnProcess(QTcpSocket* socket) const
     if (m_process->state() == QProcess::NotRunning || m_process->processId() <= 0)
         return false;
     const auto pid = static_cast<std::uint32_t>(m_process->processId());
+    // Only the started process's connections are read: the peer must be one of them.
     std::vector<winapi::MIB_TCPROW_OWNER_PID> table;
-    if (winapi::GetExtendedTcpTable(&table, false, winapi::AF_INET, winapi::TCP_TABLE_OWNER_PID_ALL) != winapi::ERROR_SUCCESS)
+    if (winapi::GetProcessTcpTable(pid, &table) != winapi::ERROR_SUCCESS)
         return false;
     for (const auto& row : table) {
-        if (row.LocalPort == socket->peerPort() && row.LocalAddr == socket->peerAddress()
-            && row.RemotePort == socket->localPort() && row.RemoteAddr == socket->localAddress()) {
-            if (row.dwOwningPid != pid)
-                qWarning() << "Management peer belongs to process" << row.dwOwningPid << "not to" << pid;
-            return row.dwOwningPid == pid;
-        }
+        if (row.dwOwningPid == pid && row.LocalPort == socket->peerPort() && row.LocalAddr == socket->peerAddress()
+            && row.RemotePort == socket->localPort() && row.RemoteAddr == socket->localAddress())
+            return true;
     }
-    qWarning() << "Management peer not found in the connection table";
+    qWarning() << "Management peer is not a connection of process" << pid;
     return false;
 }
 
