@@ -132,8 +132,7 @@ int main(int argc, char* argv[])
     registerQmlPageTypes();
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
-    registerAppIconProvider(engine.get());
-    registerPictureProvider(engine.get());
+    registerImageProviders(engine.get());
     QObject::connect(
         engine.get(), &QQmlApplicationEngine::objectCreated, app.get(),
         [](QObject* object, const QUrl& url) {

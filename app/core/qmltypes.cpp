@@ -114,12 +114,8 @@ void registerQmlPageTypes()
     registerQmlSingletonFile("qrc:/qml/Constants.qml", "Constants", "Constants");
 }
 
-void registerAppIconProvider(QQmlEngine* engine)
+void registerImageProviders(QQmlEngine* engine)
 {
     engine->addImageProvider(QStringLiteral("appicon"), new WinAppIconProvider);
-}
-
-void registerPictureProvider(QQmlEngine* engine)
-{
     engine->addImageProvider(QStringLiteral("mipmapped"), new MipmapImageProvider);
 }

@@ -9,7 +9,6 @@ void registerQmlTypes();
 void registerQmlPageTypes();
 
 class QQmlEngine;
-// Adds the "appicon" image provider (application icons) to the engine, which owns it.
-void registerAppIconProvider(QQmlEngine* engine);
-// Adds the "mipmapped" image provider (pictures with ready-made mipmaps) to the engine, which owns it.
-void registerPictureProvider(QQmlEngine* engine);
+// Adds the pages' image providers to the engine, which owns them: "appicon" (application icons) and
+// "mipmapped" (pictures with ready-made mipmaps).
+void registerImageProviders(QQmlEngine* engine);

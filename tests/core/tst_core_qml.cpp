@@ -42,7 +42,7 @@ private slots:
         WinAppCore core;
         QSignalSpy loading(&core, &AppCore::loadingStateChanged);
         QQmlApplicationEngine engine;
-        registerPictureProvider(&engine);
+        registerImageProviders(&engine);
         engine.load(QUrl("qrc:/qml/main.qml"));
         QCOMPARE(engine.rootObjects().size(), 1);
         auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());

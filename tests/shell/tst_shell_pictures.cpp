@@ -52,7 +52,7 @@ private slots:
     void mipmappedImageShowsThePicture()
     {
         QQmlApplicationEngine engine;
-        registerPictureProvider(&engine);
+        registerImageProviders(&engine);
         engine.loadData("import QtQuick 2.15\nimport QtQuick.Window 2.15\n"
                         "Window { width: 200; height: 200; visible: true; color: \"white\"\n"
                         "  Image { anchors.centerIn: parent; width: 144; height: 144; smooth: true; mipmap: true\n"

@@ -177,7 +177,7 @@ private slots:
     void qmlImageLoadsAnEncodedPath()
     {
         QQuickView view;
-        registerAppIconProvider(view.engine());
+        registerImageProviders(view.engine());
         view.rootContext()->setContextProperty("iconPath", linkPath("Tools & More/My App 100% #1.lnk"));
         view.setColor(Qt::black);
         QByteArray qml = "import QtQuick 2.15\n"

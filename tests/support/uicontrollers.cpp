@@ -87,7 +87,7 @@ void registerUiTypes()
 QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, UiTestFixture& fixture)
 {
     fixture.core();
-    registerPictureProvider(&engine);
+    registerImageProviders(&engine);
     engine.load(QUrl("qrc:/qml/main.qml"));
     QQuickWindow* w = mainWindow(engine);
     if (!w || !QTest::qWaitForWindowExposed(w))

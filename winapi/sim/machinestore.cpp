@@ -24,7 +24,11 @@ constexpr int kLockTimeoutMs = 10000;
 class StoreLock
 {
 public:
-    explicit StoreLock(const QString& path) : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {}
+    explicit StoreLock(const QString& path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)),
+          m_error(m_fd < 0 ? errno : 0)
+    {
+    }
     ~StoreLock()
     {
         if (m_fd >= 0)
@@ -40,17 +44,20 @@ public:
         for (int waited = 0;; waited += 2) {
             if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
                 return true;
-            if (errno != EWOULDBLOCK && errno != EINTR)
+            m_error = errno;
+            if (m_error != EWOULDBLOCK && m_error != EINTR)
                 return false;
             if (waited >= timeoutMs)
                 return false;
             QThread::msleep(2);
         }
     }
-    int error() const { return m_fd < 0 ? errno : 0; }
+    // The errno of the failed open or of the last refused attempt.
+    int error() const { return m_error; }
 
 private:
     int m_fd;
+    int m_error;
 };
 
 } // namespace

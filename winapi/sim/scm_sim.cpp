@@ -1015,6 +1015,16 @@ bool lookupProcess(HANDLE handle, ProcHandle* out)
     return true;
 }
 
+// A process handle opened with a query right: ERROR_SUCCESS, or why it cannot be queried.
+Status lookupQueryableProcess(HANDLE handle, ProcHandle* out)
+{
+    if (!lookupProcess(handle, out))
+        return ERROR_INVALID_HANDLE;
+    if (!(out->access & (PROCESS_QUERY_INFORMATION | PROCESS_QUERY_LIMITED_INFORMATION)))
+        return ERROR_ACCESS_DENIED;
+    return ERROR_SUCCESS;
+}
+
 bool closeProcessHandle(void* handle)
 {
     Scm& s = scm();
@@ -1074,10 +1084,8 @@ bool GetProcessTimes(HANDLE process, FILETIME* creationTime, FILETIME* exitTime,
     if (const Status f = sim::enterCall("GetProcessTimes"))
         return fail(f, false);
     ProcHandle p;
-    if (!lookupProcess(process, &p))
-        return fail(ERROR_INVALID_HANDLE, false);
-    if (!(p.access & (PROCESS_QUERY_INFORMATION | PROCESS_QUERY_LIMITED_INFORMATION)))
-        return fail(ERROR_ACCESS_DENIED, false);
+    if (const Status refused = lookupQueryableProcess(process, &p))
+        return fail(refused, false);
     if (!creationTime || !exitTime)
         return fail(ERROR_INVALID_PARAMETER, false);
     *creationTime = toFileTime(p.created);
@@ -1121,10 +1129,8 @@ bool QueryFullProcessImageNameW(HANDLE process, quint32 flags, QString* exeName,
     if (const Status f = sim::enterCall("QueryFullProcessImageNameW"))
         return fail(f, false);
     ProcHandle p;
-    if (!lookupProcess(process, &p))
-        return fail(ERROR_INVALID_HANDLE, false);
-    if (!(p.access & (PROCESS_QUERY_INFORMATION | PROCESS_QUERY_LIMITED_INFORMATION)))
-        return fail(ERROR_ACCESS_DENIED, false);
+    if (const Status refused = lookupQueryableProcess(process, &p))
+        return fail(refused, false);
     if (!exeName || !size)
         return fail(ERROR_INVALID_PARAMETER, false);
     const QJsonObject doc = current();
