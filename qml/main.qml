@@ -95,14 +95,27 @@ DecoratedWindow {
         replaceExit: pushExit
     }
 
-    DialogYesNo {
-        id: expiredDialog
-        objectName: "expiredDialog"
-        infoDialog: true
-        tittle: qsTr("Code %1 is expired").arg(AppCore.settingsContr.currentCode.code)
-        comment: qsTr("Code is expired, renew it or buy new one")
-        yes: qsTr("OK")
-        onAccept: close()
+    // The expired-code notice is not needed to draw the loading page: it is loaded (by file, so that
+    // the window's own load does not compile it) once the first frame is drawn, or at once when the
+    // code is found expired before that.
+    Loader {
+        id: expiredLoader
+        onLoaded: {
+            item.objectName = "expiredDialog"
+            item.infoDialog = true
+            item.tittle = Qt.binding(function() { return qsTr("Code %1 is expired").arg(AppCore.settingsContr.currentCode.code) })
+            item.comment = Qt.binding(function() { return qsTr("Code is expired, renew it or buy new one") })
+            item.yes = Qt.binding(function() { return qsTr("OK") })
+            item.accept.connect(item.close)
+        }
+    }
+    function loadExpiredDialog() {
+        if (!expiredLoader.item)
+            expiredLoader.source = "pages/settings/popups/DialogYesNo.qml"
+    }
+    function openExpiredDialog() {
+        loadExpiredDialog()
+        expiredLoader.item.open()
     }
 
     // The toast is not needed to show the loading page: it is set up once the first frame has been drawn.
@@ -111,6 +124,7 @@ DecoratedWindow {
         if (started)
             return
         started = true
+        loadExpiredDialog()
         Notifier.parent = pageStack.Overlay.overlay
         Notifier.fontSize = Qt.binding(function() { return Constants.firstSpecialFontSize })
         Notifier.radius = Qt.binding(function() { return Constants.baseRadius })
@@ -124,7 +138,7 @@ DecoratedWindow {
         target: AppCore.settingsContr.currentCode
         function onStatusChanged() {
             if (AppCore.settingsContr.currentCode.status === CodeInfo.Expired)
-                expiredDialog.open()
+                root.openExpiredDialog()
         }
     }
     Connections {
@@ -184,6 +198,6 @@ DecoratedWindow {
         if (AppCore.firewallError)
             createErrowWindow("mainErrorWindowFirewall.qml")
         if (AppCore.settingsContr.currentCode.status === CodeInfo.Expired)
-            expiredDialog.open()
+            root.openExpiredDialog()
     }
 }

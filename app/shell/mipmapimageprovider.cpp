@@ -1,5 +1,6 @@
 #include "shell/mipmapimageprovider.h"
 
+#include <QImageReader>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QPainter>
@@ -29,7 +30,7 @@ std::vector<QImage> mipmapChain(const QImage& image)
 class MipmappedTexture : public QSGTexture
 {
 public:
-    explicit MipmappedTexture(const QImage& image) : m_levels(mipmapChain(image)) {}
+    explicit MipmappedTexture(const QImage& image) : m_levels(mipmapChain(image)), m_size(image.size()) {}
     ~MipmappedTexture() override
     {
         if (m_id && QOpenGLContext::currentContext())
@@ -37,7 +38,7 @@ public:
     }
 
     int textureId() const override { return int(m_id); }
-    QSize textureSize() const override { return m_levels.front().size(); }
+    QSize textureSize() const override { return m_size; }
     bool hasAlphaChannel() const override { return true; }
     bool hasMipmaps() const override { return true; }
 
@@ -57,11 +58,15 @@ public:
             gl->glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA, image.width(), image.height(), 0, GL_RGBA,
                              GL_UNSIGNED_BYTE, image.constBits());
         }
+        // The driver holds its own copy now.
+        m_levels.clear();
+        m_levels.shrink_to_fit();
         updateBindOptions(true);
     }
 
 private:
     std::vector<QImage> m_levels;
+    QSize m_size;
     GLuint m_id = 0;
 };
 
@@ -92,10 +97,19 @@ MipmapImageProvider::MipmapImageProvider() : QQuickImageProvider(QQuickImageProv
 
 QImage MipmapImageProvider::render(const QString& id, const QSize& requestedSize)
 {
-    QSvgRenderer svg(QLatin1Char(':') + (id.startsWith(QLatin1Char('/')) ? id : QLatin1Char('/') + id));
-    if (!svg.isValid())
-        return {};
-    QSize size = svg.defaultSize();
+    const QString path = QLatin1Char(':') + (id.startsWith(QLatin1Char('/')) ? id : QLatin1Char('/') + id);
+    QSvgRenderer svg;
+    QImageReader raster;
+    QSize size;
+    const bool vector = path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
+    if (vector) {
+        if (!svg.load(path))
+            return {};
+        size = svg.defaultSize();
+    } else {
+        raster.setFileName(path);
+        size = raster.size();
+    }
     if (requestedSize.width() > 0 && requestedSize.height() > 0)
         size.scale(requestedSize, Qt::KeepAspectRatio);
     else if (requestedSize.width() > 0)
@@ -104,6 +118,10 @@ QImage MipmapImageProvider::render(const QString& id, const QSize& requestedSize
         size.scale(0, requestedSize.height(), Qt::KeepAspectRatioByExpanding);
     if (size.isEmpty())
         return {};
+    if (!vector) {
+        raster.setScaledSize(size);
+        return raster.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);

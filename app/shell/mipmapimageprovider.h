@@ -1,7 +1,7 @@
 #pragma once
 #include <QQuickImageProvider>
 
-// "image://mipmapped/<resource path>": an SVG from the resources rasterised at the requested size,
+// "image://mipmapped/<resource path>": an SVG or raster picture from the resources, at the requested size,
 // with its mipmap levels made on the CPU. Generating them on the GPU costs the software rasteriser
 // more than a tenth of a second for its first texture, which would delay the window's first frame.
 class MipmapImageProvider : public QQuickImageProvider

@@ -1,4 +1,4 @@
-// Pictures with ready-made mipmaps: the size they are rasterised at, and that a mipmapped Image drawn
+// Pictures with ready-made mipmaps: the size they are rasterised or decoded at, and that a mipmapped Image drawn
 // from them shows the picture (a texture whose levels were not uploaded draws nothing).
 #include "core/qmltypes.h"
 #include "shell/mipmapimageprovider.h"
@@ -28,6 +28,10 @@ private slots:
         QTest::newRow("height only") << "images/ui/logo.svg" << QSize(0, 50) << QSize(50, 50);
         QTest::newRow("leading slash") << "/images/ui/logo.svg" << QSize(10, 10) << QSize(10, 10);
         QTest::newRow("missing") << "images/ui/none.svg" << QSize(10, 10) << QSize();
+        // Raster pictures are decoded at the requested size (this one is 512 x 512).
+        QTest::newRow("raster own size") << "images/ui/ic_connecting.png" << QSize() << QSize(512, 512);
+        QTest::newRow("raster aspect kept") << "images/ui/ic_connecting.png" << QSize(100, 40) << QSize(40, 40);
+        QTest::newRow("raster missing") << "images/ui/none.png" << QSize(10, 10) << QSize();
     }
     void rasterisedSize()
     {

@@ -170,6 +170,23 @@ private slots:
         QTRY_VERIFY(findItem(w, "dialogYes"));
     }
 
+    // A code already expired when the window opens: the notice is up from the start.
+    void expiredCodeAtStart()
+    {
+        WinAppCore* core = m_fx.core();
+        core->settingsContr()->currentCode()->setCode("202600005678");
+        core->settingsContr()->currentCode()->setStatus(CodeInfo::Expired);
+        QQmlApplicationEngine engine;
+        QQuickWindow* w = loadMainWindow(engine, m_fx);
+        QVERIFY(w);
+        QObject* notice = findObject(w, "expiredDialog");
+        QVERIFY(notice);
+        QTRY_VERIFY(notice->property("opened").toBool());
+        QCOMPARE(textOf(w, "dialogTitle"), QString("Code 202600005678 is expired"));
+        QVERIFY(clickItem(findItem(w, "dialogYes")));
+        QTRY_VERIFY(!notice->property("visible").toBool());
+    }
+
     // Signed in, but no configurations arrive: the big button stays blocked with its border.
     // The loading page does not wait for ever: it ends in an error window and the Connect page.
     void loadingPageWaitIsBounded()

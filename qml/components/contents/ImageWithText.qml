@@ -54,7 +54,7 @@ Item {
                 width: Math.min(parent.width, parent.height, Constants.bigImageSize)
                 height: width
                 fillMode: Image.PreserveAspectFit
-                source: content.pictures[content.currLayout] ? "qrc:/images/ui/" + content.pictures[content.currLayout] : ""
+                source: content.pictures[content.currLayout] ? "image://mipmapped/images/ui/" + content.pictures[content.currLayout] : ""
                 sourceSize: content.bigScreen ? Qt.size(1024, 1024) : Qt.size(512, 512)
                 smooth: true
                 mipmap: true
