@@ -2,7 +2,8 @@
 // and the server list and configurations loaded from a local fake backend, 10 s after the list
 // arrived, against a bare Qt Quick window with the same imports as main.qml after 10 s. Each side
 // runs as its own process in a fresh working directory; the sides alternate after a warm-up round
-// and the figures are medians.
+// and the figures are medians. For scale it also prints the same bare window drawing one plain
+// rectangle: on a software renderer the first thing drawn costs far more than an empty window.
 
 #include "core/appsettings.h"
 #include "core/qmltypes.h"
@@ -82,6 +83,8 @@ int main(int argc, char* argv[])
 {
     if (argc > 1 && qstrcmp(argv[1], "--reference") == 0)
         return zvtest::runReferenceWindow(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--reference-drawn") == 0)
+        return zvtest::runReferenceWindow(argc, argv, true);
 
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
@@ -107,7 +110,7 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    std::vector<double> ours, reference;
+    std::vector<double> ours, reference, drawn;
     for (int round = 0; round <= rounds; ++round) {
         QTemporaryDir oursDir, refDir;
         zvtest::FakeBackend backend;
@@ -134,18 +137,23 @@ int main(int argc, char* argv[])
         const double a = measure(program, {}, oursDir.path(), listed) / 1024.0;
         zvtest::removeInstanceLock(key);
         const double b = measure(self, {"--reference"}, refDir.path(), [] { return true; }) / 1024.0;
-        if (a <= 0 || b <= 0) {
-            std::fprintf(stderr, "no reading (program %.1f MiB, reference %.1f MiB); is there a display?\n", a, b);
+        const double c = measure(self, {"--reference-drawn"}, refDir.path(), [] { return true; }) / 1024.0;
+        if (a <= 0 || b <= 0 || c <= 0) {
+            std::fprintf(stderr, "no reading (program %.1f MiB, reference %.1f MiB, one rectangle %.1f MiB); is there a display?\n",
+                         a, b, c);
             return 1;
         }
-        std::printf("round %d program %.1f MiB reference %.1f MiB%s\n", round, a, b, round == 0 ? " (warm-up)" : "");
+        std::printf("round %d program %.1f MiB reference %.1f MiB one rectangle %.1f MiB%s\n", round, a, b, c,
+                    round == 0 ? " (warm-up)" : "");
         if (round == 0)
             continue;
         ours.push_back(a);
         reference.push_back(b);
+        drawn.push_back(c);
     }
-    const double m1 = zvtest::median(ours), m2 = zvtest::median(reference);
+    const double m1 = zvtest::median(ours), m2 = zvtest::median(reference), m3 = zvtest::median(drawn);
     std::printf("median peak resident program %.1f MiB reference %.1f MiB\n", m1, m2);
+    std::printf("for scale: the reference drawing one rectangle %.1f MiB (%.3f of the bare reference)\n", m3, m3 / m2);
     std::printf("ratio idle_memory %.3f\n", m1 / m2);
     return 0;
 }
