@@ -6,16 +6,14 @@
 
 #include "core/appsettings.h"
 #include "instancelock.h"
-#include "core/qmltypes.h"
 #include "benchreference.h"
 #include "testenv.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QQmlApplicationEngine>
 #include <QTemporaryDir>
 #include <QUuid>
 

@@ -6,7 +6,6 @@
 // rectangle: on a software renderer the first thing drawn costs far more than an empty window.
 
 #include "core/appsettings.h"
-#include "core/qmltypes.h"
 #include "core/settingscipher.h"
 #include "fakebackend.h"
 #include "instancelock.h"
@@ -14,12 +13,11 @@
 #include "benchreference.h"
 #include "testenv.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QQmlApplicationEngine>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUuid>

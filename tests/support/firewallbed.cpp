@@ -14,23 +14,31 @@ FirewallBed::FirewallBed()
 {
     openvpnExePath = binDir() + QStringLiteral("/ovpn/x86/openvpn.exe");
     const winapi::sim::SimNetworkInterface eth = simEthernet(4);
-    addIpv4Network(eth, QStringLiteral("192.168.1.10"), 24, QStringLiteral("192.168.1.1"));
-    winapi::sim::addUnicastAddress(eth.luid, QHostAddress(ipAddress6), 64);
-    physicalLuid = eth.luid;
+    winapi::sim::addNetworkInterface(eth);
+    addPhysicalNetwork(eth);
     const winapi::sim::SimNetworkInterface tapItf = simTapAdapter(9);
     winapi::sim::addNetworkInterface(tapItf);
-    tapLuid = tapItf.luid;
-    tap = getAllNetworkAdapters(kTapAdapterDescription).value(0);
+    useTapAdapter(tapItf);
 }
 
 FirewallBed::FirewallBed(const winapi::sim::SimNetworkInterface& ethernet,
                          const winapi::sim::SimNetworkInterface& tapAdapter)
+{
+    addPhysicalNetwork(ethernet);
+    useTapAdapter(tapAdapter);
+}
+
+void FirewallBed::addPhysicalNetwork(const winapi::sim::SimNetworkInterface& ethernet)
 {
     winapi::sim::addUnicastAddress(ethernet.luid, QHostAddress(QStringLiteral("192.168.1.10")), 24);
     winapi::sim::addRoute(ethernet.luid, QHostAddress(QHostAddress::AnyIPv4), 0,
                           QHostAddress(QStringLiteral("192.168.1.1")), 0);
     winapi::sim::addUnicastAddress(ethernet.luid, QHostAddress(ipAddress6), 64);
     physicalLuid = ethernet.luid;
+}
+
+void FirewallBed::useTapAdapter(const winapi::sim::SimNetworkInterface& tapAdapter)
+{
     tapLuid = tapAdapter.luid;
     tap = getAllNetworkAdapters(kTapAdapterDescription).value(0);
 }

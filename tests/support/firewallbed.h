@@ -45,6 +45,11 @@ struct FirewallBed
     // The attempt leaves outside the tunnel: the bind and connect redirections reach the driver with the
     // physical address in their context, and the filters permit it over the physical adapter.
     bool bypasses(const QString& app, const QString& remote, quint16 remotePort) const;
+
+private:
+    // The physical network's addresses and default route on the interface.
+    void addPhysicalNetwork(const winapi::sim::SimNetworkInterface& ethernet);
+    void useTapAdapter(const winapi::sim::SimNetworkInterface& tapAdapter);
 };
 
 } // namespace zvtest

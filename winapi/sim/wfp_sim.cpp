@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The filtering platform's objects live in winsim/wfp.json:
@@ -1236,6 +1237,24 @@ QByteArray wfpAppId(const QString& path)
     return bytes;
 }
 
+namespace {
+
+// The callouts that the callout drivers running now have registered.
+QSet<QUuid> registeredCallouts()
+{
+    QSet<QUuid> keys;
+    const QJsonObject doc = MachineStore(QStringLiteral("wfpdrivers")).read();
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        if (serviceInfo(it.key()).state != SERVICE_RUNNING)
+            continue;
+        for (const QJsonValue& k : it.value().toArray())
+            keys.insert(QUuid(k.toString()));
+    }
+    return keys;
+}
+
+} // namespace
+
 WfpVerdict wfpClassify(const WfpFlow& flow)
 {
     const Model m = committed();
@@ -1253,7 +1272,7 @@ WfpVerdict wfpClassify(const WfpFlow& flow)
     WfpVerdict permit;
     bool permitted = false;
     QList<WfpCalloutCall> callouts;
-    QHash<QUuid, bool> registered;
+    std::optional<QSet<QUuid>> registered; // read once, and only when a callout filter matches
     for (const QUuid& sl : qAsConst(order)) {
         QList<const Filter*> filters = bySubLayer.value(sl);
         std::stable_sort(filters.begin(), filters.end(), [](const Filter* a, const Filter* b) {
@@ -1263,9 +1282,9 @@ WfpVerdict wfpClassify(const WfpFlow& flow)
         for (const Filter* f : qAsConst(filters)) {
             if (f->callout.isNull() || !filterMatches(*f, flow))
                 continue;
-            if (!registered.contains(f->callout))
-                registered.insert(f->callout, calloutRegistered(f->callout));
-            if (registered.value(f->callout))
+            if (!registered)
+                registered = registeredCallouts();
+            if (registered->contains(f->callout))
                 callouts.append(WfpCalloutCall{f->callout, f->key, f->action,
                                                f->context.isNull() ? QByteArray() : m.contexts.value(f->context).data});
         }
@@ -1295,14 +1314,7 @@ void installCalloutDriver(const QString& serviceName, const QList<QUuid>& callou
     });
 }
 
-bool calloutRegistered(const QUuid& calloutKey)
-{
-    const QJsonObject doc = MachineStore(QStringLiteral("wfpdrivers")).read();
-    for (auto it = doc.begin(); it != doc.end(); ++it)
-        if (it.value().toArray().contains(calloutKey.toString()) && serviceInfo(it.key()).state == SERVICE_RUNNING)
-            return true;
-    return false;
-}
+bool calloutRegistered(const QUuid& calloutKey) { return registeredCallouts().contains(calloutKey); }
 
 QList<WfpFilterInfo> wfpFilters()
 {

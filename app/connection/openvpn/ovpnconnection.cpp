@@ -237,7 +237,7 @@ bool OvpnConnection::isOwnProcess(QTcpSocket* socket) const
     if (winapi::GetProcessTcpTable(pid, &table) != winapi::ERROR_SUCCESS)
         return false;
     for (const auto& row : table) {
-        if (row.dwOwningPid == pid && row.LocalPort == socket->peerPort() && row.LocalAddr == socket->peerAddress()
+        if (row.LocalPort == socket->peerPort() && row.LocalAddr == socket->peerAddress()
             && row.RemotePort == socket->localPort() && row.RemoteAddr == socket->localAddress())
             return true;
     }
