@@ -1,8 +1,8 @@
 #include "core/appsettings.h"
-#include "core/qmltypes.h"
+#include "application/qmltypes.h"
 #include "core/settingscipher.h"
 #include "core/singleinstanceguard.h"
-#include "core/winappcore.h"
+#include "application/winappcore.h"
 
 #include "winapi/kernel.h"
 #include "winapi/window.h"

@@ -2,7 +2,7 @@
 // filters, both application ids) through WinAppCore and the simulated engine, against the same number
 // of raw filter adds in one transaction.
 #include "core/settingscipher.h"
-#include "core/winappcore.h"
+#include "application/winappcore.h"
 #include "firewall/firewallengine.h"
 #include "firewall/firewallfilter.h"
 #include "firewallbed.h"

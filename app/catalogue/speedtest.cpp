@@ -1,6 +1,6 @@
 #include "catalogue/speedtest.h"
 #include "catalogue/serverscontroller.h"
-#include "core/appcore.h"
+#include "core/appcontext.h"
 #include "core/appsettings.h"
 
 #include <QCoreApplication>
@@ -80,7 +80,7 @@ void Speedtest::saveState()
 
 void Speedtest::stopBackgroundPinger()
 {
-    AppCore* core = AppCore::instance();
+    AppContext* core = AppContext::instance();
     if (core && core->servContr())
         core->servContr()->pingService()->stop();
 }

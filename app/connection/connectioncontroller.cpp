@@ -1,6 +1,7 @@
 #include "connection/connectioncontroller.h"
 
-#include "core/appcore.h"
+#include "core/appcontext.h"
+#include "core/appstate.h"
 #include "core/appsettings.h"
 #include "connection/connection.h"
 #include "connection/l2tp/l2tpconnection.h"
@@ -102,7 +103,7 @@ void ConnectionController::connect()
 
 void ConnectionController::startAttempt()
 {
-    AppCore::instance()->state().setVpnEnabled(true);
+    AppContext::instance()->state().setVpnEnabled(true);
     setStatus(Connecting);
     const QString code = AppSettings::instance()->getCode();
 
@@ -112,7 +113,7 @@ void ConnectionController::startAttempt()
     qDebug() << "Attempt type:" << typeName(m_attemptType & ~Auto) << (m_attemptType & Auto ? "(Auto)" : "")
              << "effective type:" << typeName(type);
 
-    const Network network = AppCore::instance()->originalNetwork();
+    const Network network = AppContext::instance()->originalNetwork();
     try {
         if (!m_server)
             throw Error(ZV_HERE, Error::Unknown, QStringLiteral("No server selected"));
@@ -176,7 +177,7 @@ void ConnectionController::endWithoutConnection()
 {
     m_attemptType = m_currentConType;
     setCurrentSelectedIP(QString());
-    AppCore::instance()->state().setVpnEnabled(false);
+    AppContext::instance()->state().setVpnEnabled(false);
     setStatus(Disconnected);
     emit disconnected();
 }
@@ -227,7 +228,7 @@ void ConnectionController::onDisconnected()
         connect();
         return;
     }
-    AppCore::instance()->state().setVpnEnabled(false);
+    AppContext::instance()->state().setVpnEnabled(false);
     setStatus(Disconnected);
     emit disconnected();
 }

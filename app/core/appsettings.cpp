@@ -4,9 +4,7 @@
 #include "core/error.h"
 #include "core/logswriter.h"
 #include "core/settingscipher.h"
-#include "core/taskscheduler.h"
-#include "winapi/registry.h"
-#include "winapi/scm.h"
+#include "core/systemsetup.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -178,20 +176,35 @@ AppSettings::AppSettings()
 {
     qRegisterMetaType<AppSettings::KillSwitch>("AppSettings::KillSwitch");
     qRegisterMetaType<Zentrava::ProxyType>("ProxyType");
-    startAutostartOperation([] { return TaskScheduler::query().value_or(false); });
     // A command must not outlive the application object that its process object needs.
     qAddPostRoutine([] { instance()->waitForAutostart(); });
 }
 
 AppSettings::~AppSettings() { waitForAutostart(); }
 
-void AppSettings::startAutostartOperation(bool (*operation)())
+void AppSettings::setSystemSetup(SystemSetup* setup)
 {
+    // Set once per run by the application object; building another one asks nothing again.
+    if (m_systemSetup.exchange(setup) != setup && setup)
+        startAutostartOperation(&SystemSetup::queryAutostart);
+}
+
+SystemSetup* AppSettings::systemSetup(const char* slot) const
+{
+    SystemSetup* setup = m_systemSetup;
+    if (!setup)
+        qWarning() << slot << "before the system set-up is known; nothing done";
+    return setup;
+}
+
+void AppSettings::startAutostartOperation(bool (SystemSetup::*operation)())
+{
+    SystemSetup* setup = m_systemSetup;
     const std::shared_future<bool> previous = m_autostartFuture;
-    m_autostartFuture = std::async(std::launch::async, [previous, operation] {
+    m_autostartFuture = std::async(std::launch::async, [previous, setup, operation] {
                             if (previous.valid())
                                 previous.wait();
-                            return operation();
+                            return (setup->*operation)();
                         }).share();
 }
 
@@ -222,37 +235,17 @@ bool AppSettings::autostart()
     return m_autostartValue;
 }
 
-namespace {
-
-// One write through a key opened (and created when missing) for it alone. A failure is only logged: the
-// next value is written all the same.
-void writeMachineDword(const QString& keyPath, const QString& name, quint32 value, quint32 view = 0)
+void AppSettings::setServiceToAutostart(const char* service)
 {
-    winapi::HKEY key = nullptr;
-    winapi::Status status = winapi::RegCreateKeyExW(winapi::HKEY_LOCAL_MACHINE, keyPath, winapi::REG_OPTION_NON_VOLATILE,
-                                                    winapi::KEY_SET_VALUE | view, &key);
-    if (status == winapi::ERROR_SUCCESS) {
-        status = winapi::RegSetValueExW(key, name, winapi::REG_DWORD, winapi::regDwordData(value));
-        winapi::RegCloseKey(key);
-    }
-    if (status != winapi::ERROR_SUCCESS)
-        qWarning() << "Cannot write" << keyPath << name << SystemError(ZV_HERE, int(status));
+    if (SystemSetup* setup = systemSetup("setServiceToAutostart"))
+        setup->setServiceToAutostart(QLatin1String(service));
 }
 
-void setServiceToAutostart(const char* service)
+void AppSettings::setRasManParameter(const char* name, int value)
 {
-    writeMachineDword(QStringLiteral("SYSTEM\\CurrentControlSet\\services\\%1").arg(QLatin1String(service)),
-                      QStringLiteral("Start"), winapi::SERVICE_AUTO_START);
+    if (SystemSetup* setup = systemSetup("setRasManParameter"))
+        setup->setRasManParameter(QLatin1String(name), value);
 }
-
-// The 32-bit program reaches the native key of 64-bit Windows.
-void setRasManParameter(const char* name, int value)
-{
-    writeMachineDword(QStringLiteral("SYSTEM\\CurrentControlSet\\Services\\RasMan\\Parameters"),
-                      QLatin1String(name), quint32(value), winapi::KEY_WOW64_64KEY);
-}
-
-} // namespace
 
 void AppSettings::fromQMLSetDSN_ServiceToAutostart() { setServiceToAutostart("Dnscache"); }
 void AppSettings::fromQMLSetDhcp_ServiceToAutostart() { setServiceToAutostart("Dhcp"); }
@@ -271,7 +264,8 @@ void AppSettings::setProhibitIpSecReg(int value) { setRasManParameter("ProhibitI
 void AppSettings::setAutostart(bool autostart)
 {
     qDebug() << "Checked value: " << autostart;
-    startAutostartOperation(autostart ? &TaskScheduler::create : &TaskScheduler::remove);
+    if (systemSetup("setAutostart"))
+        startAutostartOperation(autostart ? &SystemSetup::createAutostart : &SystemSetup::removeAutostart);
 }
 
 int AppSettings::getTypeCon() const { return readSetting<int>({}, QStringLiteral("currentConType"), 2); }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <atomic>
 #include <future>
 
 // Paths of the OpenVPN executable and its log, set once by initOpenVpnPaths() from main.
@@ -16,6 +17,8 @@ extern QString openvpnLogPath;
 
 // The user's settings: one INI file "Zentrava" in the working directory, opened anew for every
 // access so that a value written by any component or QML settings object is seen by the next read.
+class SystemSetup;
+
 class AppSettings : public QObject
 {
     Q_OBJECT
@@ -140,6 +143,10 @@ public:
 
     QString locale() const;
 
+    // The autostart task and the prerequisite values go through it; setting it starts the first query of the
+    // task. It must outlive the settings' pool threads (a process-lifetime object).
+    void setSystemSetup(SystemSetup* setup);
+
 public slots:
     void applyDefaultSettings();
     // The autostart task of the Task Scheduler. The commands run one after another on pool threads, in
@@ -177,8 +184,15 @@ private:
     AppSettings();
     QVariantMap bypassListVariant() const;
     static QString serviceSecret(const QString& key, const char* fallback, const char* what, QString* errorText);
-    void startAutostartOperation(bool (*operation)());
+    void startAutostartOperation(bool (SystemSetup::*operation)());
     void waitForAutostart();
+    // Null, with a warning naming the slot, until the application has set the system set-up.
+    SystemSetup* systemSetup(const char* slot) const;
+
+    void setServiceToAutostart(const char* service);
+    void setRasManParameter(const char* name, int value);
+
+    std::atomic<SystemSetup*> m_systemSetup{nullptr};
 
     // The latest autostart operation until its result is taken; it first waits for the one before it.
     std::shared_future<bool> m_autostartFuture;

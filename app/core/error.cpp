@@ -1,5 +1,4 @@
 #include "core/error.h"
-#include "win/win32helpers.h"
 
 #include "winapi/kernel.h"
 
@@ -55,6 +54,11 @@ QString errorCodeText(int code)
     if ((u & 0xFF000000u) != 0 && (u & 0x00FF0000u) == 0)
         return QStringLiteral("0x%1").arg(u, 8, 16, QLatin1Char('0'));
     return QString::number(u);
+}
+
+QString systemErrorText(quint32 code)
+{
+    return winapi::local8BitCodec()->toUnicode(winapi::FormatMessage(code));
 }
 
 QString systemMessageText(int code)

@@ -99,6 +99,10 @@ public:
 // "0x%1" for codes shaped like HRESULTs or NTSTATUS values, the unsigned decimal otherwise.
 QString errorCodeText(int code);
 
+// The system's message for a Windows error code, as the system gives it (trailing line break included);
+// empty when the system has none.
+QString systemErrorText(quint32 code);
+
 // The system's message for a Windows code, trimmed and decoded from the local code page.
 QString systemMessageText(int code);
 

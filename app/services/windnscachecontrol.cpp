@@ -1,6 +1,6 @@
 #include "services/windnscachecontrol.h"
 
-#include "core/appcore.h"
+#include "core/appcontext.h"
 #include "core/appdata.h"
 #include "services/servicehandle.h"
 #include "winapi/kernel.h"
@@ -57,7 +57,7 @@ QString acceptedOriginal(const QString& stored)
 AppData& appData()
 {
     static AppData standalone;
-    AppCore* core = AppCore::instance();
+    AppContext* core = AppContext::instance();
     return core ? core->data() : standalone;
 }
 

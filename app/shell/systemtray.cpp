@@ -1,7 +1,7 @@
 #include "shell/systemtray.h"
 
 #include "connection/connectioncontroller.h"
-#include "core/appcore.h"
+#include "core/appcontext.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -97,7 +97,7 @@ QImage SystemTray::statusImage(const QImage& icon, int status)
 
 void SystemTray::changeTextConnect()
 {
-    const AppCore* core = AppCore::instance();
+    const AppContext* core = AppContext::instance();
     const int status = core && core->connectContr() ? int(core->connectContr()->status())
                                                     : int(ConnectionController::Disconnected);
     QImage icon(QString::fromLatin1(iconPath));

@@ -1,7 +1,7 @@
 #include "shell/testtcpserver.h"
 
 #include "connection/connectioncontroller.h"
-#include "core/appcore.h"
+#include "core/appcontext.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -143,7 +143,7 @@ void TestTcpServer::sendConnectSignal()
 void TestTcpServer::attemptToConnectSetData()
 {
     m_connectTime = QDateTime::currentDateTime().toString(kTimeFormat);
-    const AppCore* core = AppCore::instance();
+    const AppContext* core = AppContext::instance();
     m_serverIp = core && core->connectContr() ? core->connectContr()->currentSelectedIP() : QString();
     m_publicIp.clear();
 }

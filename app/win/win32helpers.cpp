@@ -2,12 +2,6 @@
 
 #include "winapi/kernel.h"
 
-#include <QTextCodec>
-
-QString systemErrorText(quint32 code)
-{
-    return winapi::local8BitCodec()->toUnicode(winapi::FormatMessage(code));
-}
 
 QString expandEnvironmentStrings(const QString& text)
 {

@@ -1,7 +1,7 @@
 // The controller and the OpenVPN connection driven by a scripted stand-in for openvpn: this test's
 // own executable in a child mode, started through the program's openvpn path, that connects to the
 // management port, records what it receives and plays a scenario.
-#include "core/appcore.h"
+#include "application/appcore.h"
 #include "core/appsettings.h"
 #include "connection/connection.h"
 #include "connection/connectioncontroller.h"
@@ -12,7 +12,7 @@
 #include "selfprocess.h"
 #include "testenv.h"
 #include "waituntil.h"
-#include "core/winappcore.h"
+#include "application/winappcore.h"
 #include "winapi/sim/control.h"
 
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 #include "catalogue/vpnserver.h"
 #include "core/appsettings.h"
 #include "core/logswriter.h"
-#include "core/winappcore.h"
+#include "application/winappcore.h"
 #include "firewall/firewallparams.h"
 #include "network/winnetworkadapter.h"
 #include "ovpntestsetup.h"

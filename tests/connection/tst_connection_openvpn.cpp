@@ -1,5 +1,5 @@
 // The program's OpenVPN connection against a real openvpn server on 127.0.0.1.
-#include "core/appcore.h"
+#include "application/appcore.h"
 #include "connection/connection.h"
 #include "connection/connectioncontroller.h"
 #include "core/logswriter.h"
@@ -10,7 +10,7 @@
 #include "testenv.h"
 #include "waituntil.h"
 #include "core/appsettings.h"
-#include "core/winappcore.h"
+#include "application/winappcore.h"
 #include "fakebackend.h"
 #include "ovpnconfigarchive.h"
 

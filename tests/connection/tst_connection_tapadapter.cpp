@@ -4,7 +4,7 @@
 #include "network/networkadapter.h"
 #include "simnetwork.h"
 #include "testenv.h"
-#include "core/winappcore.h"
+#include "application/winappcore.h"
 #include "winapi/sim/control.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
 // The whole application object against the local peers: the fake backend, whose archive and
 // server list point at a real openvpn server on 127.0.0.1, and the in-tunnel fake.
-#include "core/appcore.h"
+#include "application/appcore.h"
 #include "core/appsettings.h"
 #include "fakebackend.h"
 #include "fakeintunnelapi.h"
@@ -14,7 +14,7 @@
 #include "testenv.h"
 #include "uicontrollers.h"
 #include "catalogue/vpnserver.h"
-#include "core/winappcore.h"
+#include "application/winappcore.h"
 
 #include "winapi/sim/control.h"
 

@@ -1,6 +1,6 @@
 #include "core/appsettings.h"
 #include "core/settingscipher.h"
-#include "core/winappcore.h"
+#include "application/winappcore.h"
 #include "firewall/firewallengine.h"
 #include "firewallbed.h"
 #include "loopbackservice.h"

@@ -1,4 +1,4 @@
-#include "core/winappcore.h"
+#include "application/winappcore.h"
 #include "firewall/firewallengine.h"
 #include "firewallbed.h"
 #include "loopbackservice.h"

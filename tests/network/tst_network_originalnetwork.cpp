@@ -1,4 +1,4 @@
-#include "core/appcore.h"
+#include "application/appcore.h"
 #include "loopbackservice.h"
 #include "network/networkmonitor.h"
 #include "recordingcore.h"

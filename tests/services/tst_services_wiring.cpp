@@ -1,6 +1,6 @@
 // The Windows application object's use of the callout driver monitor and start.
 #include "connection/connectioncontroller.h"
-#include "core/winappcore.h"
+#include "application/winappcore.h"
 #include "services/servicemonitor.h"
 #include "testenv.h"
 #include "waituntil.h"

@@ -1,6 +1,6 @@
 // Pictures with ready-made mipmaps: the size they are rasterised or decoded at, and that a mipmapped Image drawn
 // from them shows the picture (a texture whose levels were not uploaded draws nothing).
-#include "core/qmltypes.h"
+#include "application/qmltypes.h"
 #include "shell/mipmapimageprovider.h"
 
 #include <QImage>

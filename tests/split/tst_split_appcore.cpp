@@ -1,5 +1,5 @@
 #include "core/settingscipher.h"
-#include "core/winappcore.h"
+#include "application/winappcore.h"
 #include "firewall/calloutdriver.h"
 #include "firewallbed.h"
 #include "loopbackservice.h"

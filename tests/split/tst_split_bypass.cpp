@@ -1,6 +1,6 @@
-#include "core/qmltypes.h"
+#include "application/qmltypes.h"
 #include "core/settingscipher.h"
-#include "core/winappcore.h"
+#include "application/winappcore.h"
 #include "firewall/firewallappid.h"
 #include "loopbackservice.h"
 #include "split/bypassvpnmanager.h"

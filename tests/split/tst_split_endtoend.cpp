@@ -3,7 +3,7 @@
 #include "catalogue/vpnserver.h"
 #include "connection/connectioncontroller.h"
 #include "core/appsettings.h"
-#include "core/winappcore.h"
+#include "application/winappcore.h"
 #include "firewall/calloutdriver.h"
 #include "firewallbed.h"
 #include "ovpntestserver.h"

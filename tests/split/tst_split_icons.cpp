@@ -1,4 +1,4 @@
-#include "core/qmltypes.h"
+#include "application/qmltypes.h"
 #include "split/winappiconprovider.h"
 #include "split/winappscanner.h"
 #include "testenv.h"

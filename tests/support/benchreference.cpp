@@ -1,5 +1,5 @@
 #include "benchreference.h"
-#include "core/qmltypes.h"
+#include "application/qmltypes.h"
 
 #include <QApplication>
 #include <QQmlApplicationEngine>

@@ -7,7 +7,7 @@
 #include "core/settingscipher.h"
 #include "simnetwork.h"
 #include "catalogue/vpnserver.h"
-#include "core/winappcore.h"
+#include "application/winappcore.h"
 #include "network/winnetworkadapter.h"
 #include "winapi/sim/control.h"
 

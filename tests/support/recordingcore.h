@@ -1,5 +1,5 @@
 #pragma once
-#include "core/appcore.h"
+#include "application/appcore.h"
 
 namespace zvtest {
 

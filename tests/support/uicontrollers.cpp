@@ -5,7 +5,7 @@
 #include "loopbackservice.h"
 #include "ovpnconfigarchive.h"
 #include "ovpntestsetup.h"
-#include "core/qmltypes.h"
+#include "application/qmltypes.h"
 
 #include <QSettings>
 #include <QTest>

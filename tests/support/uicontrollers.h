@@ -2,7 +2,7 @@
 #include "fakebackend.h"
 #include "testenv.h"
 #include "uitest.h"
-#include "core/winappcore.h"
+#include "application/winappcore.h"
 
 #include <QLocale>
 #include <QQmlApplicationEngine>

@@ -1,6 +1,7 @@
 #include "core/appsettings.h"
 #include "core/settingscipher.h"
-#include "core/taskscheduler.h"
+#include "system/taskscheduler.h"
+#include "system/winsystemsetup.h"
 #include "selfprocess.h"
 #include "testenv.h"
 #include "winapi/sim/control.h"
@@ -62,7 +63,8 @@ public:
     {
         QCoreApplication::setApplicationName(kTask);
         if (zvtest::childMode() == QLatin1String("startup")) {
-            // A fresh start: the settings object's first read waits for the query it started.
+            // A fresh start: the first read waits for the query that setting the system set-up started.
+            AppSettings::instance()->setSystemSetup(WinSystemSetup::instance());
             std::printf("%d\n", AppSettings::instance()->autostart() ? 1 : 0);
             std::exit(0);
         }
@@ -78,6 +80,7 @@ private slots:
         TaskScheduler::commandTimeoutMs = 5000;
         m_dir = std::make_unique<zvtest::TestWorkDir>();
         sim::resetMachine();
+        AppSettings::instance()->setSystemSetup(WinSystemSetup::instance());
         AppSettings::instance()->autostart();
     }
 

@@ -1,4 +1,4 @@
-#include "core/appcore.h"
+#include "application/appcore.h"
 #include "core/appsettings.h"
 #include "core/settingscipher.h"
 #include "loopbackservice.h"

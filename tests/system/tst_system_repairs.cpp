@@ -1,7 +1,7 @@
 #include "core/appsettings.h"
 #include "core/logswriter.h"
 #include "core/settingscipher.h"
-#include "core/systemmanager.h"
+#include "system/systemmanager.h"
 #include "testenv.h"
 #include "waituntil.h"
 #include "winapi/kernel.h"

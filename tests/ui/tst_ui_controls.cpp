@@ -1,5 +1,5 @@
 // Basic controls and dialogs on their own, without controllers.
-#include "core/qmltypes.h"
+#include "application/qmltypes.h"
 #include "testenv.h"
 #include "uitest.h"
 

@@ -6,7 +6,7 @@
 #include "core/logswriter.h"
 #include "uicontrollers.h"
 #include "uitest.h"
-#include "core/winappcore.h"
+#include "application/winappcore.h"
 #include "winapi/sim/control.h"
 
 #include <QColor>

@@ -1,4 +1,4 @@
-#include "core/systemtool.h"
+#include "system/systemtool.h"
 #include "testenv.h"
 #include "waituntil.h"
 #include "winapi/scm.h"

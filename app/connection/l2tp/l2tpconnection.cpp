@@ -1,7 +1,7 @@
 #include "connection/l2tp/l2tpconnection.h"
 
 #include "connection/l2tp/l2tpwinhelper.h"
-#include "core/appcore.h"
+#include "core/appcontext.h"
 #include "core/appsettings.h"
 #include "core/logswriter.h"
 #include "network/winnetworkadapter.h"
@@ -102,7 +102,7 @@ bool L2TPConnection::prepareConnection()
     }
     if (isConnecting())
         return false;
-    m_adapter = AppCore::instance()->tapAdapter();
+    m_adapter = AppContext::instance()->tapAdapter();
     if (m_connType == ConnectionController::L2TP) {
         QString missing;
         m_preSharedKey = AppSettings::instance()->l2tpPresharedKey(&missing);

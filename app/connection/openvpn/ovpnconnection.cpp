@@ -1,6 +1,6 @@
 #include "connection/openvpn/ovpnconnection.h"
 
-#include "core/appcore.h"
+#include "core/appcontext.h"
 #include "core/appsettings.h"
 #include "core/logswriter.h"
 #include "network/networkadapter.h"
@@ -173,7 +173,7 @@ void OvpnConnection::connect()
     const QString port = QString::number(m_managementPort);
 
     try {
-        m_adapter = AppCore::instance()->tapAdapter();
+        m_adapter = AppContext::instance()->tapAdapter();
     } catch (const Error&) {
         // Nothing starts: leave no listener and no credentials behind.
         m_managementServer->close();

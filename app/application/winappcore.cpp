@@ -1,4 +1,4 @@
-#include "core/winappcore.h"
+#include "application/winappcore.h"
 #include "split/winappmonitor.h"
 
 #include "core/appsettings.h"

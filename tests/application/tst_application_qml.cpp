@@ -1,10 +1,10 @@
-#include "core/appcore.h"
+#include "application/appcore.h"
 #include "core/logswriter.h"
 #include "loopbackservice.h"
-#include "core/qmltypes.h"
+#include "application/qmltypes.h"
 #include "core/settingscipher.h"
 #include "testenv.h"
-#include "core/winappcore.h"
+#include "application/winappcore.h"
 
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -85,4 +85,4 @@ private slots:
 };
 
 QTEST_MAIN(TestQml)
-#include "tst_core_qml.moc"
+#include "tst_application_qml.moc"

@@ -1,9 +1,10 @@
-#include "core/appcore.h"
+#include "application/appcore.h"
 
 #include "core/appsettings.h"
 #include "buildconfig.h"
 #include "core/logswriter.h"
-#include "core/systemmanager.h"
+#include "system/systemmanager.h"
+#include "system/winsystemsetup.h"
 #include "network/networkmonitor.h"
 #include "connection/connection.h"
 #include "connection/openvpn/configsmanager.h"
@@ -28,6 +29,8 @@ AppCore* AppCore::s_instance = nullptr;
 AppCore::AppCore(QObject* parent) : QObject(parent)
 {
     s_instance = this;
+    setInstance(this);
+    AppSettings::instance()->setSystemSetup(WinSystemSetup::instance());
 
     // The children, in this order, each with this as parent:
     m_servContr = new ServersController(this);
@@ -80,6 +83,7 @@ AppCore::~AppCore()
     m_networkMonitor.reset();
     m_pending.clear();
     s_instance = nullptr;
+    setInstance(nullptr);
 }
 
 std::shared_ptr<NetworkAdapter> AppCore::tapAdapter()

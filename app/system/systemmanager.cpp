@@ -1,9 +1,8 @@
-#include "core/systemmanager.h"
+#include "system/systemmanager.h"
 
-#include "core/appcore.h"
 #include "core/appsettings.h"
 #include "core/logswriter.h"
-#include "core/systemtool.h"
+#include "system/systemtool.h"
 #include "winapi/errors.h"
 #include "winapi/kernel.h"
 
@@ -72,7 +71,7 @@ void switchLocalCodec(const QByteArray& name)
 
 } // namespace
 
-SystemManager::SystemManager(AppCore* parent)
+SystemManager::SystemManager(QObject* parent)
     : QObject(parent),
       m_codePageProcess(new QProcess(this)),
       m_servicesProcess(new QProcess(this)),

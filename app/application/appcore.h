@@ -1,4 +1,5 @@
 #pragma once
+#include "core/appcontext.h"
 #include "core/appdata.h"
 #include "core/appstate.h"
 #include "connection/connectioncontroller.h"
@@ -6,7 +7,7 @@
 #include "core/network.h"
 #include "catalogue/serverscontroller.h"
 #include "account/settingscontroller.h"
-#include "core/systemmanager.h"
+#include "system/systemmanager.h"
 #include "shell/testtcpserver.h"
 
 #include <QList>
@@ -24,7 +25,7 @@ class NetworkMonitor;
 
 // The application object: builds and owns the controllers, wires them together, decides the
 // firewall rule set and connect-at-start, and runs the quit sequence. WinAppCore derives from it.
-class AppCore : public QObject
+class AppCore : public QObject, public AppContext
 {
     Q_OBJECT
     // The controllers, fixed for the object's life; each keeps its own notify signal for QML.
@@ -40,20 +41,20 @@ public:
 
     static AppCore* instance() { return s_instance; }
 
-    virtual std::shared_ptr<NetworkAdapter> tapAdapter();
+    std::shared_ptr<NetworkAdapter> tapAdapter() override;
     virtual void applyFirewall(const FirewallParams& params);
 
-    ServersController* servContr() const { return m_servContr; }
-    ConnectionController* connectContr() const { return m_connectContr; }
+    ServersController* servContr() const override { return m_servContr; }
+    ConnectionController* connectContr() const override { return m_connectContr; }
     SettingsController* settingsContr() const { return m_settingsContr; }
     SystemManager* sysManager() const { return m_sysManager; }
     TestTcpServer* testServer() const { return m_testServer; }
     BypassVpnManager* bypassVpnManager() const { return m_bypassVpnManager; }
 
-    AppState& state() { return m_state; }
-    AppData& data() { return m_data; }
+    AppState& state() override { return m_state; }
+    AppData& data() override { return m_data; }
 
-    Network originalNetwork() const;
+    Network originalNetwork() const override;
     void scheduleFirewallReapply();
 
     // The network monitor's list changed (also called once during construction).

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/appcore.h"
+#include "application/appcore.h"
 #include "core/error.h"
 #include "firewall/splittunnelfilters.h"
 #include "win/messagewnd.h"

@@ -5,7 +5,6 @@
 
 #include <array>
 
-class AppCore;
 class QProcess;
 
 // Repairs, on Windows older than 8, what the VPN protocols need at run time: starts the services they
@@ -23,7 +22,8 @@ public:
     // The wait for each command; a command still running then is stopped.
     static int commandTimeoutMs;
 
-    explicit SystemManager(AppCore* parent = nullptr);
+    // The parent is the application object.
+    explicit SystemManager(QObject* parent = nullptr);
     ~SystemManager() override;
 
     void setProgramData(const QString& programPath, const QStringList& arguments);

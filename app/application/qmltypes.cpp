@@ -1,6 +1,6 @@
-#include "core/qmltypes.h"
+#include "application/qmltypes.h"
 
-#include "core/appcore.h"
+#include "application/appcore.h"
 #include "core/appsettings.h"
 #include "account/codeinfo.h"
 #include "connection/connection.h"

@@ -1,4 +1,4 @@
-#include "core/systemtool.h"
+#include "system/systemtool.h"
 
 #include "core/error.h"
 #include "winapi/kernel.h"

@@ -1,7 +1,7 @@
-#include "core/appcore.h"
+#include "application/appcore.h"
 #include "core/appsettings.h"
 #include "fakebackend.h"
-#include "core/qmltypes.h"
+#include "application/qmltypes.h"
 #include "recordingcore.h"
 #include "core/settingscipher.h"
 #include "account/settingscontroller.h"
@@ -161,4 +161,4 @@ private slots:
 };
 
 QTEST_MAIN(TestCoreWiring)
-#include "tst_core_wiring.moc"
+#include "tst_application_wiring.moc"

@@ -1,5 +1,5 @@
 #include "core/error.h"
-#include "core/appcore.h"
+#include "application/appcore.h"
 #include "core/appsettings.h"
 #include "core/logswriter.h"
 #include "network/networkconnection.h"
@@ -7,7 +7,7 @@
 #include "network/originalnetwork.h"
 #include "core/settingscipher.h"
 #include "testenv.h"
-#include "core/winappcore.h"
+#include "application/winappcore.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -272,4 +272,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestAppCore)
-#include "tst_core_appcore.moc"
+#include "tst_application_appcore.moc"

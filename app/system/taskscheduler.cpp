@@ -1,7 +1,7 @@
-#include "core/taskscheduler.h"
+#include "system/taskscheduler.h"
 
 #include "core/error.h"
-#include "core/systemtool.h"
+#include "system/systemtool.h"
 #include "winapi/kernel.h"
 
 #include <QCoreApplication>
