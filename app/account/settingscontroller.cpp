@@ -206,20 +206,25 @@ void SettingsController::onCodeRemainReplyReceived(QNetworkReply* reply)
         return;
     }
 
-    // The text names the address without its query: the code never reaches the log.
-    const QString errorText = changeCodeAuth->takeErrorString();
-    if (!errorText.isEmpty())
-        LogsWriter::writeLog(errorText);
+    // A refusal arrives as an answer, so the transfer's own error text says nothing ("Unknown
+    // error"): the log gets the reason the sign-in page shows, in the page's English words.
+    changeCodeAuth->takeErrorString();
+    const auto logRefusal = [](const QString& reason) {
+        LogsWriter::writeLog(QStringLiteral("Checking code validity failed: ") + reason);
+    };
     if (answer.result.contains(QLatin1String("TOOFAST"), Qt::CaseInsensitive)) {
+        logRefusal(QStringLiteral("Input blocked. Try again after 5 minutes."));
         qDebug() << "setting blocked input";
         setBlockedInput(true);
         if (!m_blockTimer.isActive())
             m_blockTimer.start();
     } else if (answer.result.contains(QLatin1String("NOTVPN"), Qt::CaseInsensitive)
                || answer.result.contains(QLatin1String("EXPIRED"), Qt::CaseInsensitive)) {
+        logRefusal(QStringLiteral("Code expired. Please enter active code."));
         emit codeExpired();
         m_currentCode.setStatus(CodeInfo::Expired);
     } else {
+        logRefusal(QStringLiteral("Invalid code. Please check your code and try again."));
         emit codeInvalid();
     }
 }

@@ -160,7 +160,11 @@ void ConnectionController::startAttempt()
 void ConnectionController::failAttempt(const Error& e)
 {
     qWarning() << "Connection attempt failed before it started:" << e;
-    LogsWriter::writeLog(QStringLiteral("%1 connection failed: %2").arg(typeLogName(m_attemptType), e.errorString()));
+    // An invalid or missing configuration value is named by the error's text; the code's name
+    // alone tells the user nothing.
+    const QString reason = e.code() == Error::VPNConfigInvalid && !e.params.value(0).isEmpty() ? e.params.value(0)
+                                                                                             : e.errorString();
+    LogsWriter::writeLog(QStringLiteral("%1 connection failed: %2").arg(typeLogName(m_attemptType), reason));
     if (m_connection) {
         // The pages follow the current connection: show the error on it.
         // Nothing was started: a connection raises only before its process runs.

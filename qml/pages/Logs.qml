@@ -64,6 +64,7 @@ Item {
         }
         Flickable {
             id: flick
+            objectName: "logView"
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.leftMargin: Constants.margins
@@ -73,19 +74,53 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
             onMovementStarted: menu.close()
+            // The newest line is at the end: a log opens there and stays there as lines come,
+            // unless the user has scrolled back to read.
+            property bool followNewest: true
+            // The view moves by itself while it is placed, and while a new text is set (the text
+            // puts the area's cursor, and so the view, back at the top): neither is the user's move.
+            property bool placing: false
+            property bool textPending: true
+            // Where the user left the view.
+            property real userY: 0
+            function showNewest() {
+                placing = true
+                if (followNewest) {
+                    // The area keeps its cursor in view: the cursor goes to the end as well.
+                    area.cursorPosition = area.length
+                    contentY = Math.max(0, contentHeight - height)
+                } else {
+                    contentY = Math.min(userY, Math.max(0, contentHeight - height))
+                }
+                placing = false
+            }
+            function textArrived() {
+                textPending = false
+                showNewest()
+            }
+            onContentYChanged: {
+                if (placing || textPending)
+                    return
+                followNewest = contentY >= contentHeight - height - 1
+                userY = contentY
+            }
+            onContentHeightChanged: showNewest()
+            onHeightChanged: showNewest()
             TextArea.flickable: TextArea {
                 id: area
                 objectName: "logText"
                 readOnly: true
                 selectByMouse: true
                 persistentSelection: true
-                wrapMode: TextArea.WrapAnywhere
+                // Lines break between words; only a word longer than the line is split.
+                wrapMode: TextArea.Wrap
                 color: "white"
                 selectionColor: "#1C98D7"
                 font.family: FontHelper.robotoRegular.name
                 font.pixelSize: Constants.secondaryFontSize
                 background: null
                 Component.onCompleted: text = page.shownLog
+                onTextChanged: Qt.callLater(flick.textArrived)
                 MouseArea {
                     anchors.fill: parent
                     acceptedButtons: Qt.RightButton | Qt.LeftButton
@@ -137,9 +172,11 @@ Item {
         }
     }
     onShownLogChanged: {
+        flick.textPending = true
         fade.value = shownLog
         fade.restart()
     }
+    onWhichLogsChanged: flick.followNewest = true
     FadeAnimation {
         id: fade
         target: area

@@ -194,6 +194,7 @@ private slots:
         QSignalSpy invalid(controller.get(), &SettingsController::codeInvalid);
         QSignalSpy blocked(controller.get(), &SettingsController::blockedInputChanged);
         QSignalSpy login(controller.get(), &SettingsController::isLoginChanged);
+        LogsWriter::instance()->clearLogs();
         controller->sendCheckCodeRemain(kDemo);
         QTRY_VERIFY_WITH_TIMEOUT(expired.size() + invalid.size() + blocked.size() + login.size() > 0, 10000);
         QTest::qWait(50);
@@ -211,6 +212,17 @@ private slots:
             QCOMPARE(status, CodeInfo::NotEnteredCode);
         if (outcome != "accepted")
             QCOMPARE(AppSettings::instance()->getCode(), QString());  // a refused code is not stored
+
+        // The log says why, in the words the sign-in page shows, and never "Unknown error".
+        const QMap<QString, QString> reasons{{"expired", "Code expired. Please enter active code."},
+                                             {"invalid", "Invalid code. Please check your code and try again."},
+                                             {"blocked", "Input blocked. Try again after 5 minutes."}};
+        const QString log = LogsWriter::instance()->savedLogs();
+        QVERIFY2(!log.contains("Unknown error"), qPrintable(log));
+        if (reasons.contains(outcome))
+            QVERIFY2(log.contains("Checking code validity failed: " + reasons.value(outcome)), qPrintable(log));
+        else
+            QVERIFY(!log.contains("Checking code validity failed"));
     }
 
     void acceptedWithoutTime()

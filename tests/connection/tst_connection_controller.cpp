@@ -379,16 +379,21 @@ private slots:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<int>("code");
-        QTest::newRow("no TAP adapter") << "tap" << int(Error::NetworkAdapterNotFound);
-        QTest::newRow("no configuration") << "config" << int(Error::Unknown);
-        QTest::newRow("DNS not an address") << "dns" << int(Error::VPNConfigInvalid);
-        QTest::newRow("proxy host with a space") << "proxy" << int(Error::VPNConfigInvalid);
-        QTest::newRow("no server") << "server" << -1;
+        // What the program's log says after "connection failed: " (checked when given).
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no TAP adapter") << "tap" << int(Error::NetworkAdapterNotFound) << "";
+        QTest::newRow("no configuration") << "config" << int(Error::Unknown) << "";
+        QTest::newRow("DNS not an address") << "dns" << int(Error::VPNConfigInvalid) << "DNS server is not an IP address";
+        QTest::newRow("proxy host with a space") << "proxy" << int(Error::VPNConfigInvalid) << "Proxy host is not valid";
+        QTest::newRow("no obfuscation key") << "key" << int(Error::VPNConfigInvalid)
+                                            << "No OpenVPN obfuscation key is configured: set \"Service/obfuscationKey\" in the settings file";
+        QTest::newRow("no server") << "server" << -1 << "";
     }
     void failuresBeforeStart()
     {
         QFETCH(QString, fault);
         QFETCH(int, code);
+        QFETCH(QString, reason);
         if (fault == "tap") {
             m_setup.reset(); // one application object at a time
             m_setup.reset(new OvpnTestSetup(false));
@@ -406,6 +411,9 @@ private slots:
         s->setProxyAuthPwd("pwd");
         if (fault == "dns")
             s->setDNS("1.1.1.1\nup /bin/sh");
+        s->setChameleon(fault == "key");
+        if (fault == "key")
+            s->setObfuscationKey(QString());
         s->setTypeConnection(CC::Auto);
         CC c;
         track(c);
@@ -425,6 +433,9 @@ private slots:
         // The adapter is looked up inside the connection's own connect, after attemptToConnect.
         QCOMPARE(m_attempts, fault == "tap" ? QList<int>{3} : QList<int>());
         QVERIFY(LogsWriter::instance()->savedLogs().contains("Auto (OpenVPN TCP) connection failed"));
+        if (!reason.isEmpty())
+            QVERIFY2(LogsWriter::instance()->savedLogs().contains("Auto (OpenVPN TCP) connection failed: " + reason),
+                     qPrintable(LogsWriter::instance()->savedLogs()));
     }
 };
 

@@ -277,16 +277,21 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("event");
         QTest::addColumn<bool>("asksPassword");
-        QTest::newRow("no password") << "password" << "error:#1700" << true;
-        QTest::newRow("no TAP adapter") << "tap" << "error:#1600" << false;
-        QTest::newRow("no l2tp service") << "service" << "error:not all parameters was initialized" << false;
-        QTest::newRow("no key configured") << "key" << "error:No L2TP pre-shared key is configured" << false;
+        QTest::addColumn<QString>("logLine");
+        QTest::newRow("no password") << "password" << "error:#1700" << true << "";
+        QTest::newRow("no TAP adapter") << "tap" << "error:#1600" << false << "";
+        QTest::newRow("no l2tp service") << "service" << "error:not all parameters was initialized" << false << "";
+        // The one line of the program's log names the missing value and where to set it.
+        QTest::newRow("no key configured")
+            << "key" << "error:#1800" << false
+            << "L2TP connection failed: No L2TP pre-shared key is configured: set \"Service/l2tpPresharedKey\" in the settings file";
     }
     void failuresBeforeTheDial()
     {
         QFETCH(QString, fault);
         QFETCH(QString, event);
         QFETCH(bool, asksPassword);
+        QFETCH(QString, logLine);
         if (fault == "tap") {
             m_setup.reset();
             m_setup.reset(new OvpnTestSetup(false));
@@ -312,6 +317,11 @@ private slots:
         QVERIFY(sim::callLog().filter("RasDial").isEmpty());
         QVERIFY(sim::rasPhoneBook().isEmpty());
         QVERIFY(!m_setup->core()->state().vpnEnabled());
+        if (!logLine.isEmpty()) {
+            const QStringList lines = LogsWriter::instance()->savedLogs().split('\n');
+            QCOMPARE(lines.filter("pre-shared key").size(), 1);
+            QVERIFY2(lines.filter("pre-shared key").first().endsWith(" => " + logLine), qPrintable(lines.join('\n')));
+        }
     }
 
     // The user's disconnect while the dial is under way: Disconnected once, also when the dial's own

@@ -227,4 +227,48 @@ QString textOf(QObject* root, const QString& name)
     return o ? o->property("text").toString() : QString();
 }
 
+// Shown on screen: visible and not transparent up the whole chain of parents.
+static bool shown(QQuickItem* item)
+{
+    for (QQuickItem* i = item; i; i = i->parentItem())
+        if (!i->isVisible() || i->opacity() <= 0.0)
+            return false;
+    return item->window() != nullptr;
+}
+
+static void collectCut(QQuickItem* item, QStringList& cut)
+{
+    if (!item->isVisible() || item->opacity() <= 0.0)
+        return;
+    const QString text = item->property("text").toString();
+    if (item->inherits("QQuickText") && !text.trimmed().isEmpty() && shown(item)) {
+        const QString name = item->objectName().isEmpty()
+                                 ? QStringLiteral("\"%1\"").arg(text.simplified().left(40))
+                                 : item->objectName();
+        if (item->property("truncated").toBool())
+            cut << name + QStringLiteral(" is elided");
+        // The laid-out text (its alignment included) against the parent's box, with a pixel of slack.
+        QQuickItem* parent = item->parentItem();
+        if (parent && parent->width() > 0 && parent->height() > 0) {
+            const QRectF painted = item->mapRectToItem(parent, item->boundingRect());
+            const QRectF box = QRectF(0, 0, parent->width(), parent->height()).adjusted(-1, -1, 1, 1);
+            if (!box.contains(painted))
+                cut << QStringLiteral("%1 runs past its parent (%2,%3 %4x%5 in %6x%7)")
+                           .arg(name)
+                           .arg(painted.x()).arg(painted.y()).arg(painted.width()).arg(painted.height())
+                           .arg(parent->width()).arg(parent->height());
+        }
+    }
+    for (QQuickItem* c : item->childItems())
+        collectCut(c, cut);
+}
+
+QStringList textsThatDoNotFit(QQuickWindow* window)
+{
+    QStringList cut;
+    if (window)
+        collectCut(window->contentItem(), cut);
+    return cut;
+}
+
 } // namespace zvtest

@@ -42,5 +42,8 @@ void pressKey(QQuickItem* item, Qt::Key key);
 QString savePage(QQuickWindow* window, const QString& name);
 // The text of the first visible item with the object name, or a null string.
 QString textOf(QObject* root, const QString& name);
+// Every shown text item of the window that is elided, or whose painted text runs past the box of
+// its parent item, each as its object name (or its text) and the reason; empty when all fit.
+QStringList textsThatDoNotFit(QQuickWindow* window);
 
 } // namespace zvtest

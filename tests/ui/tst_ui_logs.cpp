@@ -105,6 +105,50 @@ private slots:
         QCOMPARE(logs->savedLogs(), QString());
     }
 
+    // A long log opens at its newest line, and its lines break between words only (no "OpenVP N").
+    // New lines keep the view at the end; once the user has scrolled back they do not pull it down.
+    void logWrapsAtWordsAndShowsNewest()
+    {
+        LogsWriter* logs = LogsWriter::instance();
+        logs->clearLogs();
+        for (int i = 0; i < 60; ++i)
+            LogsWriter::writeLog(QStringLiteral("Build %1 OpenVPN connected to the server, tunnel interface up and routes added").arg(i));
+        QQmlApplicationEngine engine;
+        QVERIFY(openPage(engine, {"rowSupport", "rowLogs"}, "Logs"));
+        QQuickItem* area = findItem(m_w, "logText");
+        QQuickItem* view = findItem(m_w, "logView");
+        QTRY_VERIFY(area->property("text").toString().contains("Build 59 "));
+        QVERIFY(view->property("contentHeight").toReal() > 3 * view->height());
+        QTRY_VERIFY(view->property("atYEnd").toBool());
+        savePage(m_w, "logs-newest");
+
+        const QString text = area->property("text").toString();
+        qreal lineY = -1;
+        int breaks = 0;
+        for (int i = 0; i < text.size(); ++i) {
+            QRectF r;
+            QMetaObject::invokeMethod(area, "positionToRectangle", Q_RETURN_ARG(QRectF, r), Q_ARG(int, i));
+            if (lineY >= 0 && r.y() > lineY + 1 && i > 0 && text.at(i - 1) != '\n') {
+                ++breaks;
+                QVERIFY2(text.at(i - 1).isSpace() || text.at(i).isSpace(),
+                         qPrintable(QStringLiteral("line broken inside \"%1|%2\"").arg(text.mid(i - 8, 8), text.mid(i, 8))));
+            }
+            lineY = r.y();
+        }
+        QVERIFY(breaks > 0);  // the lines are long enough to wrap at all
+
+        LogsWriter::writeLog("the newest line");
+        QTRY_VERIFY(area->property("text").toString().endsWith("the newest line"));
+        QTRY_VERIFY(view->property("atYEnd").toBool());
+        // Scrolled back by the user: a new line leaves the view where it is.
+        view->setProperty("contentY", 40);
+        const qreal y = view->property("contentY").toReal();
+        LogsWriter::writeLog("one more line");
+        QTRY_VERIFY(area->property("text").toString().endsWith("one more line"));
+        QTest::qWait(100);
+        QCOMPARE(view->property("contentY").toReal(), y);
+    }
+
     // The footer follows the test's state; leaving the page pauses a running test, which then
     // offers to continue; "Start again" restarts it.
     void speedtestPage()

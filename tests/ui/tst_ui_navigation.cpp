@@ -23,6 +23,16 @@ class TstUiNavigation : public QObject
     UiTestFixture m_fx;
     QQuickWindow* m_w = nullptr;
     QString m_lang;
+    // Texts that did not fit, by screenshot.
+    QStringList m_cut;
+
+    void shoot(QQuickWindow* window, const QString& shot)
+    {
+        const QString name = shot + "-" + m_lang;
+        savePage(window, name);
+        for (const QString& cut : textsThatDoNotFit(window))
+            m_cut << name + ": " + cut;
+    }
 
     // Waits for every stack to come to rest.
     void rest() { QTest::qWait(450); }
@@ -34,14 +44,14 @@ class TstUiNavigation : public QObject
             return false;
         }
         rest();
-        savePage(m_w, shot + "-" + m_lang);
+        shoot(m_w, shot);
         return true;
     }
     bool openDialog(const QString& name, const QString& shot)
     {
         if (!openedPopup(m_w, name))
             return false;
-        savePage(m_w, shot + "-" + m_lang);
+        shoot(m_w, shot);
         return true;
     }
     bool back() { return click("backArrow"); }
@@ -72,6 +82,7 @@ private slots:
         QFETCH(QString, settingsTitle);
         QFETCH(QString, speedtestButton);
         m_lang = QLocale(locale).name().left(2);
+        m_cut.clear();
         // As main does: the translation of the system's locale.
         QLocale::setDefault(QLocale(locale));
         useTranslationFor(QLocale());
@@ -80,6 +91,10 @@ private slots:
         m_w = openConnectPage(engine, m_fx);
         QVERIFY(m_w);
         QVERIFY(open("main_Connect", "connect"));
+        QVERIFY(click("infoButton"));
+        QVERIFY(open("paramsNotConnected", "parameters"));
+        QMetaObject::invokeMethod(findObject(m_w, "paramsDrawer"), "close");
+        rest();
 
         // Countries and servers.
         QVERIFY(click("serverRow"));
@@ -178,6 +193,7 @@ private slots:
         QVERIFY(click("dialogNo"));
         QVERIFY(back());
         QVERIFY(open("main_Connect", "connect-again"));
+        QVERIFY2(m_cut.isEmpty(), qPrintable(m_cut.join('\n')));
     }
 };
 

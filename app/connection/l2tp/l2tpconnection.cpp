@@ -106,10 +106,9 @@ bool L2TPConnection::prepareConnection()
     if (m_connType == ConnectionController::L2TP) {
         QString missing;
         m_preSharedKey = AppSettings::instance()->l2tpPresharedKey(&missing);
-        if (m_preSharedKey.isEmpty()) {
-            emit errorOccurred(missing);
-            return false;
-        }
+        // Raised like the other failures before the dial, so the program's log names the value.
+        if (m_preSharedKey.isEmpty())
+            throw Error(ZV_HERE, Error::VPNConfigInvalid, missing);
     }
     setupRasEntry();
     return true;

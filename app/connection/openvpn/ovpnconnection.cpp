@@ -120,8 +120,12 @@ void OvpnConnection::createTempConfig(VPNServer* server, const QString& address)
     p.encodingType = s->getEncodingType();
     p.code = m_code;
     p.chameleon = s->getChameleon();
-    if (p.chameleon)
-        p.obfuscationKey = s->obfuscationKey();
+    if (p.chameleon) {
+        QString missing;
+        p.obfuscationKey = s->obfuscationKey(&missing);
+        if (p.obfuscationKey.isEmpty())
+            throw Error(ZV_HERE, Error::VPNConfigInvalid, missing);
+    }
     p.proxy = s->getEnableProxy() && s->getEnableProxyOVPN();
     const bool proxyAuth = p.proxy && s->getProxyEnableAuth();
     QString login, password;
