@@ -73,8 +73,13 @@ void IpInfo::setCountryCode(const QString& code)
 {
     if (m_countryCode == code)
         return;
+    // The translated name is looked up by the code: a code with the same English name can
+    // still change what country() shows.
+    const QString shown = country();
     m_countryCode = code;
     emit countryCodeChanged();
+    if (country() != shown)
+        emit countryChanged();
 }
 
 void IpInfo::reset()

@@ -25,6 +25,7 @@ private slots:
     void ipInfoSignals();
     void translatedCountry_data();
     void translatedCountry();
+    void translatedNameFollowsCode();
     void addressAndCountry_data();
     void addressAndCountry();
     void whileConnected();
@@ -120,6 +121,28 @@ void TestAccountPublicIp::translatedCountry()
     info.setCountryCode(code);
     info.setCountry(code == QLatin1String("DE") ? QStringLiteral("Germany") : QStringLiteral("Japan"));
     QCOMPARE(info.country(), expected);
+}
+
+// Russian: a reset forgets the code, so the name falls back to the stored English one; the next
+// answer brings the same English name with the code, and the shown name is Russian again.
+void TestAccountPublicIp::translatedNameFollowsCode()
+{
+    TestWorkDir dir;
+    QVERIFY(QDir().mkpath(QStringLiteral("utils/countries/ru")));
+    QVERIFY(QFile::copy(fixturesDir() + QStringLiteral("/account/countries/ru/countries.json"),
+                        IpInfo::countryNamesFile(QStringLiteral("ru"))));
+    QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));
+    IpInfo info;
+    info.setCountryCode(QStringLiteral("DE"));
+    info.setCountry(QStringLiteral("Germany"));
+    QSignalSpy country(&info, &IpInfo::countryChanged);
+    info.reset();
+    QCOMPARE(info.country(), QStringLiteral("Germany"));
+    QCOMPARE(country.size(), 1);
+    info.setCountryCode(QStringLiteral("DE"));
+    info.setCountry(QStringLiteral("Germany"));
+    QCOMPARE(info.country(), QStringLiteral("Германия"));
+    QCOMPARE(country.size(), 2);
 }
 
 void TestAccountPublicIp::addressAndCountry_data()

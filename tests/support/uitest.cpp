@@ -258,6 +258,17 @@ static void collectCut(QQuickItem* item, QStringList& cut)
                            .arg(painted.x()).arg(painted.y()).arg(painted.width()).arg(painted.height())
                            .arg(parent->width()).arg(parent->height());
         }
+        // A button's own mark (the radio circle of an option) must not sit on its text.
+        for (QQuickItem* control = parent; control; control = control->parentItem()) {
+            auto* mark = qobject_cast<QQuickItem*>(control->property("indicator").value<QObject*>());
+            if (!mark)
+                continue;
+            if (mark != item && mark->isVisible() && !mark->isAncestorOf(item)
+                && item->mapRectToItem(control, item->boundingRect())
+                       .intersects(mark->mapRectToItem(control, mark->boundingRect())))
+                cut << name + QStringLiteral(" runs under the mark of its button");
+            break;
+        }
     }
     for (QQuickItem* c : item->childItems())
         collectCut(c, cut);

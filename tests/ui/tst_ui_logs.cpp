@@ -117,6 +117,7 @@ private slots:
         QVERIFY(openPage(engine, {"rowSupport", "rowLogs"}, "Logs"));
         QQuickItem* area = findItem(m_w, "logText");
         QQuickItem* view = findItem(m_w, "logView");
+        QVERIFY(area && view);
         QTRY_VERIFY(area->property("text").toString().contains("Build 59 "));
         QVERIFY(view->property("contentHeight").toReal() > 3 * view->height());
         QTRY_VERIFY(view->property("atYEnd").toBool());

@@ -47,7 +47,10 @@ Item {
         objectName: "headerTitle"
         anchors.left: arrow.right
         anchors.right: parent.right
-        anchors.rightMargin: arrow.width + 2 * Constants.margins
+        // room on the right as wide as the arrow keeps a title centred; a title that would have
+        // to shrink (the narrow drawer, longer translations) takes that room as well
+        anchors.rightMargin: fullTitle.width > header.width - 2 * (arrow.x + arrow.width)
+                             ? Constants.margins : arrow.width + 2 * Constants.margins
         anchors.verticalCenter: parent.verticalCenter
         width: undefined
         font.pixelSize: Constants.titleFontSize
@@ -58,6 +61,12 @@ Item {
         elide: Text.ElideRight
         wrapMode: Text.NoWrap
         Component.onCompleted: text = header.titleText
+    }
+    TextMetrics {
+        id: fullTitle
+        font.family: title.font.family
+        font.pixelSize: Constants.titleFontSize
+        text: title.text
     }
     FadeAnimation {
         id: fade

@@ -37,10 +37,21 @@ SettingPopup {
                 policy: list.contentHeight > 200 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
             }
             delegate: ItemDelegate {
+                id: option
                 width: list.width
                 text: modelData
                 font.family: FontHelper.robotoRegular.name
                 font.pixelSize: Constants.firstFontSize
+                // a long option wraps beside the mark instead of running under it
+                contentItem: Text {
+                    objectName: "optionText"
+                    rightPadding: option.indicator.width + option.spacing
+                    text: option.text
+                    font: option.font
+                    color: option.palette.text
+                    verticalAlignment: Text.AlignVCenter
+                    wrapMode: Text.WordWrap
+                }
                 indicator: Rectangle {
                     x: parent.width - width - parent.rightPadding
                     y: (parent.height - height) / 2

@@ -46,8 +46,10 @@ SettingPopup {
                 model: dialog.infoDialog ? [dialog.yes] : [dialog.yes, dialog.no]
                 Button {
                     objectName: index === 0 ? "dialogYes" : "dialogNo"
+                    // side by side each takes what its text needs and they share the rest, so a
+                    // long label is not cut because the other is short
                     Layout.fillWidth: dialog.buttonLayout
-                    Layout.preferredWidth: dialog.buttonLayout ? 1 : implicitWidth
+                    Layout.preferredWidth: implicitWidth
                     Layout.alignment: Qt.AlignRight
                     flat: true
                     text: modelData
@@ -57,7 +59,8 @@ SettingPopup {
                         font.pixelSize: Constants.titleSecondaryFontSize
                         color: "#1c98d7"
                         horizontalAlignment: dialog.buttonLayout ? Text.AlignHCenter : Text.AlignRight
-                        elide: Text.ElideRight
+                        // a label too long even so goes on a second line rather than being cut
+                        wrapMode: Text.WordWrap
                     }
                     background: Rectangle { color: parent.hovered ? "#F0F7FB" : "transparent"; radius: Constants.baseRadius }
                     onClicked: index === 0 ? dialog.accept() : dialog.decline()
