@@ -97,7 +97,7 @@ private slots:
         state.dnsServers = {ip(dns.toLatin1().constData())};
         const std::set<QByteArray> ids = {sim::wfpAppId(QStringLiteral("C:\\a.exe")), sim::wfpAppId(QStringLiteral("C:\\b.exe"))};
         SplitTunnelFilters split;
-        split.update(m_engine.get(), state, ids, nullptr);
+        split.update(m_engine.get(), state, ids);
         QCOMPARE(sim::wfpObjectCount() - m_base, callouts + 2 * filtersPerApp + ipFilters);
         QCOMPARE(filtersIn(FWPM_LAYER_INBOUND_IPPACKET_V4) + filtersIn(FWPM_LAYER_OUTBOUND_IPPACKET_V4), ipFilters);
         QCOMPARE(sim::wfpProviderContextData(split.providerContextKey), context);
@@ -130,18 +130,18 @@ private slots:
 
         // The same inputs again change nothing; one more application rebuilds everything.
         const quint64 changes = sim::wfpChangeCount();
-        split.update(m_engine.get(), state, ids, nullptr);
+        split.update(m_engine.get(), state, ids);
         QCOMPARE(sim::wfpChangeCount(), changes);
         std::set<QByteArray> more = ids;
         more.insert(sim::wfpAppId(QStringLiteral("C:\\c.exe")));
         sim::clearCallLog();
-        split.update(m_engine.get(), state, more, nullptr);
+        split.update(m_engine.get(), state, more);
         if (!physical.isEmpty()) {
             QCOMPARE(sim::wfpObjectCount() - m_base, callouts + 3 * filtersPerApp + ipFilters);
             QVERIFY(sim::callLog().filter(QStringLiteral("FwpmCalloutDeleteByKey0")).size() >= 6);
         }
         SplitTunnelState off;
-        split.update(m_engine.get(), off, more, nullptr);
+        split.update(m_engine.get(), off, more);
         QCOMPARE(sim::wfpObjectCount(), m_base);
     }
 
@@ -156,7 +156,7 @@ private slots:
         const QByteArray a = sim::wfpAppId(QStringLiteral("C:\\a.exe"));
         const QByteArray b = sim::wfpAppId(QStringLiteral("C:\\b.exe"));
         SplitTunnelFilters split;
-        split.update(m_engine.get(), state, {b, a}, nullptr);
+        split.update(m_engine.get(), state, {b, a});
         // The platform would refuse the referenced objects first.
         QVERIFY(!m_engine->removeProviderContext(split.providerContextKey));
         QCOMPARE(m_engine->lastFailure(), FWP_E_IN_USE);
@@ -191,7 +191,7 @@ private slots:
                 s_warnings->append(m);
         });
         sim::clearCallLog();
-        split.update(m_engine.get(), state, {a, b, sim::wfpAppId(QStringLiteral("C:\\c.exe"))}, nullptr);
+        split.update(m_engine.get(), state, {a, b, sim::wfpAppId(QStringLiteral("C:\\c.exe"))});
         qInstallMessageHandler(previous);
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
 
@@ -222,10 +222,10 @@ private slots:
         const std::set<QByteArray> ids = {sim::wfpAppId(QStringLiteral("C:\\a.exe"))};
         SplitTunnelFilters split;
         sim::failCall(QStringLiteral("FwpmProviderContextAdd1"), 5);
-        split.update(m_engine.get(), state, ids, nullptr);
+        split.update(m_engine.get(), state, ids);
         QVERIFY(split.providerContextKey.isNull());
         QVERIFY(split.appFilters.begin()->second.permitApp.isNull() || split.appFilters.empty());
-        split.update(m_engine.get(), state, ids, nullptr);
+        split.update(m_engine.get(), state, ids);
         QVERIFY(!split.providerContextKey.isNull());
         QCOMPARE(sim::wfpObjectCount() - m_base, 7 + 3);
     }
