@@ -268,13 +268,15 @@ public:
 
     // What must hold whatever came before: with the kill switch in force nothing of an application
     // that is not bypassed leaves outside the tunnel; with Block IPv6 in force no IPv6 reaches the
-    // Internet.
+    // Internet; and the program itself always reaches its server over IPv4, so it can connect.
     QString failClosed(const Model& m, const Verdicts& v) const
     {
         const FirewallParams p = params(m);
         QStringList wrong;
         for (int i = 0; i < m_grid.size(); ++i) {
             const GridFlow& g = m_grid.at(i);
+            if (!v.permitted.at(i) && g.app == 0 && g.internet && !g.ipv6 && g.what.contains(QLatin1String("Internet")))
+                wrong << g.what + QStringLiteral(" is blocked");
             if (!v.permitted.at(i) || !g.internet)
                 continue;
             const bool bypassed = p.enableSplitTunnel && !p.network.ipAddress.isEmpty()
@@ -474,6 +476,8 @@ QString story(const std::vector<Step>& steps)
 
 } // namespace
 
+Q_DECLARE_METATYPE(std::vector<Step>)
+
 class TestFirewallModel : public QObject
 {
     Q_OBJECT
@@ -487,6 +491,47 @@ private slots:
     {
         sim::resetMachine();
         m_dir.reset();
+    }
+
+    // The faults found on the way, each as a short story the promises must hold through.
+    void namedCases_data()
+    {
+        QTest::addColumn<std::vector<Step>>("steps");
+        auto failing = [](int kind, int arg, const char* call) {
+            for (int i = 0; i < kFailingCallCount; ++i)
+                if (qstrcmp(kFailingCalls[i], call) == 0)
+                    return Step{kind, arg, i};
+            return Step{kind, arg, -1};
+        };
+        const Step alwaysOn{KillSwitchMode, AppSettings::KSDuringAppLaunch};
+        QTest::newRow("kill switch on and connected, then Block IPv6 on: tunnel IPv6 of another application blocked")
+            << std::vector<Step>{alwaysOn, {Connect, 1}, {BlockIPv6}, {BlockIPv6}};
+        QTest::newRow("Block IPv6 on while connected, then the kill switch, then Block IPv6 off")
+            << std::vector<Step>{{Connect, 1}, {BlockIPv6}, alwaysOn, {BlockIPv6}};
+        QTest::newRow("a failed removal of a bypass application's filters is retried")
+            << std::vector<Step>{{SplitTunnel}, {BypassA}, alwaysOn, failing(BypassA, 0, "FwpmFilterDeleteByKey0")};
+        QTest::newRow("a failed commit of always-on is retried until the block is in force")
+            << std::vector<Step>{failing(KillSwitchMode, AppSettings::KSDuringAppLaunch, "FwpmTransactionCommit0")};
+        QTest::newRow("a bypass application whose filter cannot be added is not let out half-made")
+            << std::vector<Step>{alwaysOn, {SplitTunnel}, failing(BypassA, 0, "FwpmFilterAdd0")};
+        QTest::newRow("split tunnelling off removes the bypass")
+            << std::vector<Step>{{SplitTunnel}, {BypassA}, alwaysOn, {SplitTunnel}};
+        QTest::newRow("connected with split tunnelling while the driver is stopped")
+            << std::vector<Step>{{SplitTunnel}, {BypassA}, {Connect, 1}};
+        QTest::newRow("a new tunnel adapter moves the tunnel permit")
+            << std::vector<Step>{alwaysOn, {Connect, 1}, {NewAdapter}, {NewAdapter}};
+        QTest::newRow("a failed commit does not leave the DNS client stubbed")
+            << std::vector<Step>{{DriverStartStop}, {SplitTunnel}, {BypassA}, failing(Connect, 1, "FwpmTransactionCommit0"),
+                                 failing(Disconnect, 0, "FwpmTransactionCommit0")};
+    }
+    void namedCases()
+    {
+        QFETCH(std::vector<Step>, steps);
+        const QtMessageHandler previous = qInstallMessageHandler(quiet);
+        int at = 0;
+        const QString problem = runSequence(steps, &at);
+        qInstallMessageHandler(previous);
+        QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("at step %1 of\n%2\n  -> %3").arg(at).arg(story(steps), problem)));
     }
 
     void randomSequencesFailClosed()
