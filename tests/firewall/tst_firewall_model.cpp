@@ -51,6 +51,7 @@ struct Step
     int kind = 0;
     int arg = 0;
     int fail = -1; // index into kFailingCalls: that call fails once during the step's apply
+    int failAfter = 0; // calls of it that succeed first
 };
 
 // The inputs the program would decide from, and what a test may change about the result.
@@ -119,7 +120,8 @@ QString describe(const Step& s, const Model& after)
     case SignInOut: text = after.loggedIn ? QStringLiteral("signed in") : QStringLiteral("signed out"); break;
     }
     if (s.fail >= 0)
-        text += QStringLiteral(" [%1 fails once]").arg(QLatin1String(kFailingCalls[s.fail]));
+        text += s.failAfter ? QStringLiteral(" [call %1 of %2 fails]").arg(s.failAfter + 1).arg(QLatin1String(kFailingCalls[s.fail]))
+                            : QStringLiteral(" [%1 fails once]").arg(QLatin1String(kFailingCalls[s.fail]));
     return text;
 }
 
@@ -290,6 +292,26 @@ public:
         return wrong.join(QStringLiteral("; "));
     }
 
+    // A bypass application is added whole or not at all: where the kill switch blocks other applications
+    // outside the tunnel and the driver runs, a listed bypass application let out there is redirected by it.
+    QString halfMadeBypass(const Model& m, const Verdicts& v) const
+    {
+        if (!m.driverRunning)
+            return QString();
+        const QString bind = CalloutDriver::bindRedirectKey.toString().mid(1, 8) + QLatin1Char(':');
+        const QString connect = CalloutDriver::connectRedirectKey.toString().mid(1, 8) + QLatin1Char(':');
+        for (int i = 0; i < m_grid.size(); ++i) {
+            const GridFlow& g = m_grid.at(i);
+            const bool listed = m.split && ((g.app == 3 && m.bypassA) || (g.app == 4 && m.bypassB));
+            if (!listed || !g.physical || !g.internet || g.ipv6 || !v.permitted.at(i))
+                continue;
+            const int other = m_otherAppFlow.value(g.what.section(QLatin1Char(' '), 2, -1), -1);
+            if (other >= 0 && !v.permitted.at(other) && !(v.flows.at(i).contains(bind) && v.flows.at(i).contains(connect)))
+                return g.what + QStringLiteral(" is let out without its redirection");
+        }
+        return QString();
+    }
+
     static void clearFreshCache() { s_fresh.clear(); }
 
 private:
@@ -335,6 +357,8 @@ private:
                             g.layers << f;
                         }
                     }
+                    if (a == 2)
+                        m_otherAppFlow.insert(g.what.section(QLatin1Char(' '), 2, -1), m_grid.size());
                     m_grid << g;
                 }
     }
@@ -346,6 +370,7 @@ private:
     FirewallRuleSet m_rules;
     bool m_stub = false;
     QList<GridFlow> m_grid;
+    QHash<QString, int> m_otherAppFlow; // "to <destination> over <interface>" -> the other app's flow
     static QHash<QString, Verdicts> s_fresh;
 };
 
@@ -377,10 +402,10 @@ QString runSequence(const std::vector<Step>& steps, int* failedAt)
             machine.setDriver(model.driverRunning);
         sim::clearCallLog();
         if (s.fail >= 0)
-            sim::failCall(QLatin1String(kFailingCalls[s.fail]), ERROR_ACCESS_DENIED, 1);
+            sim::failCall(QLatin1String(kFailingCalls[s.fail]), ERROR_ACCESS_DENIED, 1, s.failAfter);
         const FirewallApplyResult r = machine.apply(model);
-        const bool failed = s.fail >= 0 && !sim::callLog().filter(QRegularExpression(
-                                 QStringLiteral("^%1\\(").arg(QLatin1String(kFailingCalls[s.fail])))).isEmpty();
+        const bool failed = s.fail >= 0 && sim::callLog().filter(QRegularExpression(
+                                 QStringLiteral("^%1\\(").arg(QLatin1String(kFailingCalls[s.fail])))).size() > s.failAfter;
         sim::clearFailures();
         QString problem;
         const Verdicts want = machine.fresh(model, &problem);
@@ -401,6 +426,12 @@ QString runSequence(const std::vector<Step>& steps, int* failedAt)
         for (int f = 0; f < got.permitted.size(); ++f)
             if (got.permitted.at(f) && !before.permitted.at(f) && !want.permitted.at(f))
                 return QStringLiteral("after the failure a mix permits what both forbid: ") + got.flows.at(f);
+        const QString half = machine.halfMadeBypass(model, got);
+        if (!half.isEmpty())
+            return QStringLiteral("after the failure ") + half;
+        // A commit that failed left the old rules in force, and with them the old DNS client stub.
+        if (qstrcmp(kFailingCalls[s.fail], "FwpmTransactionCommit0") == 0 && got.stub != before.stub)
+            return QStringLiteral("after the failed commit the DNS client stub follows rules that are not in force");
         if (r.complete && !(got == want))
             return QStringLiteral("a failed apply reported complete, so nothing retries: ") + firstDifference(got, want);
         sim::clearCallLog();
@@ -426,6 +457,9 @@ std::vector<Step> randomSequence(quint32 seed)
         s.kind = int(rng() % StepKinds);
         s.arg = int(rng() % 6);
         s.fail = rng() % 4 == 0 ? int(rng() % kFailingCallCount) : -1;
+        // Adds and deletes come many to an apply: any one of the first few may be the one that fails.
+        const bool many = s.fail >= 0 && !QByteArray(kFailingCalls[s.fail]).contains("Transaction");
+        s.failAfter = many ? int(rng() % 6) : 0;
     }
     return steps;
 }
@@ -497,10 +531,10 @@ private slots:
     void namedCases_data()
     {
         QTest::addColumn<std::vector<Step>>("steps");
-        auto failing = [](int kind, int arg, const char* call) {
+        auto failing = [](int kind, int arg, const char* call, int after = 0) {
             for (int i = 0; i < kFailingCallCount; ++i)
                 if (qstrcmp(kFailingCalls[i], call) == 0)
-                    return Step{kind, arg, i};
+                    return Step{kind, arg, i, after};
             return Step{kind, arg, -1};
         };
         const Step alwaysOn{KillSwitchMode, AppSettings::KSDuringAppLaunch};
@@ -509,11 +543,17 @@ private slots:
         QTest::newRow("Block IPv6 on while connected, then the kill switch, then Block IPv6 off")
             << std::vector<Step>{{Connect, 1}, {BlockIPv6}, alwaysOn, {BlockIPv6}};
         QTest::newRow("a failed removal of a bypass application's filters is retried")
-            << std::vector<Step>{{SplitTunnel}, {BypassA}, alwaysOn, failing(BypassA, 0, "FwpmFilterDeleteByKey0")};
+            << std::vector<Step>{{DriverStartStop}, {SplitTunnel}, {BypassA}, alwaysOn, failing(BypassA, 0, "FwpmFilterDeleteByKey0")};
+        // Its redirections go first, its permit third.
+        QTest::newRow("a failed removal of a bypass application's permit keeps it from being permitted after the next apply")
+            << std::vector<Step>{{DriverStartStop}, {SplitTunnel}, {BypassA}, alwaysOn, failing(BypassA, 0, "FwpmFilterDeleteByKey0", 2)};
         QTest::newRow("a failed commit of always-on is retried until the block is in force")
             << std::vector<Step>{failing(KillSwitchMode, AppSettings::KSDuringAppLaunch, "FwpmTransactionCommit0")};
         QTest::newRow("a bypass application whose filter cannot be added is not let out half-made")
-            << std::vector<Step>{alwaysOn, {SplitTunnel}, failing(BypassA, 0, "FwpmFilterAdd0")};
+            << std::vector<Step>{{DriverStartStop}, alwaysOn, {SplitTunnel}, failing(BypassA, 0, "FwpmFilterAdd0")};
+        // Its permit is the first of its filters, the connect redirection the third.
+        QTest::newRow("a bypass application whose redirection cannot be added is not let out unredirected")
+            << std::vector<Step>{{DriverStartStop}, alwaysOn, {SplitTunnel}, failing(BypassA, 0, "FwpmFilterAdd0", 2)};
         QTest::newRow("split tunnelling off removes the bypass")
             << std::vector<Step>{{SplitTunnel}, {BypassA}, alwaysOn, {SplitTunnel}};
         QTest::newRow("connected with split tunnelling while the driver is stopped")
