@@ -1,10 +1,12 @@
 #pragma once
 #include "application/appcore.h"
 #include "core/error.h"
-#include "firewall/splittunnelfilters.h"
+#include "firewall/firewallruleset.h"
 #include "win/messagewnd.h"
 
+#include <QSharedPointer>
 #include <QString>
+#include <QTimer>
 #include <QUuid>
 #include <QtGlobal>
 
@@ -14,7 +16,7 @@ class FirewallEngine;
 class ServiceMonitor;
 class WinDnsCacheControl;
 class WinAppMonitor;
-class FirewallTransaction;
+class CalloutDriverStart;
 
 // The Windows application object: applies the firewall parameters as WFP filters, finds the TAP
 // adapter, follows suspend and resume through a hidden window, and removes every WFP object of the
@@ -48,17 +50,12 @@ public:
     FirewallEngine* engine() const { return m_engine; }
     QString firewallError() const { return m_firewallError; }
 
-    // One named key slot per kill-switch filter; the null key marks a filter that is not present.
-    struct KillSwitchSlots
-    {
-        QUuid blockAll[2];
-        QUuid permitAdapter[2];
-        QUuid permitDHCP[2];
-        QUuid permitLAN[10];
-        QUuid permitZTV[2];
-        QUuid permitLocalhost[2];
-    };
-    const KillSwitchSlots& killSwitchSlots() const { return m_fw.killSwitch; }
+    const KillSwitchSlots& killSwitchSlots() const { return m_firewall.killSwitchSlots(); }
+    // Whether an apply that did not fully take effect is to be retried, and after how long.
+    bool firewallRetryPending() const { return m_firewallRetry.isActive(); }
+    int firewallRetryDelayMs() const { return m_firewallRetryDelayMs; }
+    static constexpr int firewallRetryFirstDelayMs = 100;
+    static constexpr int firewallRetryMaxDelayMs = 30000;
 
     // --- Callout driver and DNS client service -------------------------------------------------
     static const QString calloutDriverServiceName; // "RIDURADaduziz"
@@ -66,33 +63,25 @@ public:
     ServiceMonitor* driverMonitor() const { return m_driverMonitor.get(); }
     WinDnsCacheControl* dnsCacheControl() const { return m_dnsCacheControl.get(); }
     WinAppMonitor* appMonitor() const { return m_appMonitor.get(); }
-    const SplitTunnelFilters& splitTunnelFilters() const { return m_fw.split; }
+    const SplitTunnelFilters& splitTunnelFilters() const { return m_firewall.split(); }
     // ----------------------------------------------------------------------------------------
 
 private slots:
     void onAboutToConnect();
 
 private:
-    struct FirewallState
-    {
-        KillSwitchSlots killSwitch;
-        // The split-tunnel objects the destructor deletes first (built with split tunnelling).
-        SplitTunnelFilters split;
-        quint64 lastAdapterLuid = 0;
-        QString lastLanAddress6; // the address the IPv6 /64 LAN permit was made for
-        bool earlierRunCleanupPending = false;
-    };
-
     void setUpFirewall();
-    void applyKillSwitchRules(const FirewallParams& params);
 
     std::unique_ptr<WinAppMonitor> m_appMonitor;
     std::unique_ptr<WinDnsCacheControl> m_dnsCacheControl;
     quint64 m_tapGraceDeadline = 0;
     // Goes first of the members, before the DNS client control.
     std::unique_ptr<ServiceMonitor> m_driverMonitor;
-    bool m_driverStarting = false;
+    // The driver start under way, which a second attempt waits for.
+    QSharedPointer<CalloutDriverStart> m_driverStart;
     FirewallEngine* m_engine = nullptr;
-    FirewallState m_fw;
+    FirewallRuleSet m_firewall;
+    QTimer m_firewallRetry;
+    int m_firewallRetryDelayMs = firewallRetryFirstDelayMs;
     QString m_firewallError;
 };

@@ -12,6 +12,8 @@
 #include <QSettings>
 #include <QUrl>
 
+#include <optional>
+
 QString openvpnExePath;
 QString openvpnLogPath;
 
@@ -287,17 +289,49 @@ void AppSettings::setChameleon(bool enabled) { writeSetting({}, QStringLiteral("
 bool AppSettings::getBlockIPv6() const { return readSetting<bool>({}, QStringLiteral("blockIPv6"), false); }
 void AppSettings::setBlockIPv6(bool enabled) { writeSetting({}, QStringLiteral("blockIPv6"), enabled); }
 
+namespace {
+
+// The stored kill-switch mode (the default when the file holds none); empty for a value outside the
+// enumeration.
+std::optional<AppSettings::KillSwitch> storedKillSwitch(QVariant* raw)
+{
+    *raw = readValue({}, QStringLiteral("KillSwitch"));
+    if (!raw->isValid())
+        return AppSettings::KSNever;
+    bool ok = false;
+    const int value = raw->toInt(&ok);
+    if (!ok || value < AppSettings::KSWithConnectedVPN || value > AppSettings::KSNever)
+        return std::nullopt;
+    return static_cast<AppSettings::KillSwitch>(value);
+}
+
+} // namespace
+
 AppSettings::KillSwitch AppSettings::killSwitch() const
 {
-    return static_cast<KillSwitch>(readSetting<int>({}, QStringLiteral("KillSwitch"), KSNever));
+    QVariant raw;
+    if (const std::optional<KillSwitch> mode = storedKillSwitch(&raw))
+        return *mode;
+    // A damaged or hand-edited value means the default, said once per value rather than on every read.
+    static QString warned;
+    const QString text = raw.toString();
+    if (text != warned) {
+        warned = text;
+        qWarning() << "Invalid KillSwitch setting" << text << "- using" << KSNever;
+    }
+    return KSNever;
 }
 
 void AppSettings::setKillSwitch(KillSwitch mode)
 {
-    if (killSwitch() == mode)
+    QVariant raw;
+    const std::optional<KillSwitch> stored = storedKillSwitch(&raw);
+    if (stored == mode)
         return;
     writeSetting({}, QStringLiteral("KillSwitch"), static_cast<int>(mode));
-    emit instance()->killSwitchChanged();
+    // An invalid value read as the default, so storing the default changes no mode.
+    if (stored || mode != KSNever)
+        emit instance()->killSwitchChanged();
 }
 
 bool AppSettings::getShowOptimalServer() const

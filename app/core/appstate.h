@@ -3,8 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-// Run-time state other subsystems share through the application object. Everything but
-// vpnEnabled lives in the settings file, so it survives a restart.
+// Run-time state other subsystems share through the application object. The settings file holds it,
+// so it survives a restart; the one exception is vpnEnabled, kept in memory for the run (false at start).
 class AppState : public QObject
 {
     Q_OBJECT
@@ -77,5 +77,5 @@ signals:
     void netExtensionStateChanged();
 
 private:
-    bool m_vpnEnabled = false;
+    bool m_vpnEnabled = false; // not stored: every run starts with the VPN off
 };

@@ -3,12 +3,12 @@
 #include "firewall/calloutdriver.h"
 #include "firewall/firewallengine.h"
 #include "firewall/firewallfilter.h"
-#include "services/windnscachecontrol.h"
 #include "winapi/dns.h"
 
 #include <QHostAddress>
 #include <QtEndian>
 
+#include <algorithm>
 #include <functional>
 
 using namespace winapi;
@@ -59,58 +59,97 @@ struct CalloutSlot
 
 } // namespace
 
+QString appIdText(const QByteArray& id)
+{
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(id.constData()), id.size() / 2);
+}
+
+namespace {
+
+// Every filter that calls the driver: without the driver's callouts registered the platform would take
+// each one as a block (every packet, for the IP-packet filters), so they let traffic pass instead.
+constexpr quint32 kDriverFilterFlags = FWPM_FILTER_FLAG_PERMIT_IF_CALLOUT_UNREGISTERED;
+
+} // namespace
+
+void SplitTunnelFilters::drop(FirewallEngine* engine, const QUuid& key, const QString& name, bool context)
+{
+    const bool removed = context ? engine->removeProviderContext(key) || engine->lastFailure() == FWP_E_PROVIDER_CONTEXT_NOT_FOUND
+                                 : engine->removeFilter(key) || engine->lastFailure() == FWP_E_FILTER_NOT_FOUND;
+    if (removed)
+        return;
+    qWarning() << "Failed to remove WFP filter" << name;
+    leftovers.push_back({key, name, context});
+}
+
+bool SplitTunnelFilters::removeLeftovers(FirewallEngine* engine)
+{
+    // Filters before provider contexts, which the filters may still name.
+    std::stable_sort(leftovers.begin(), leftovers.end(), [](const Leftover& a, const Leftover& b) { return !a.context && b.context; });
+    std::vector<Leftover> old;
+    old.swap(leftovers);
+    for (const Leftover& l : old)
+        drop(engine, l.key, l.name, l.context);
+    for (const Leftover& l : leftovers)
+        qCritical() << "Split tunnel object is still in force and could not be removed:" << l.name;
+    return leftovers.empty();
+}
+
 void SplitTunnelFilters::teardown(FirewallEngine* engine)
 {
-    auto drop = [&](QUuid& key, const char* info, const char* name, bool (FirewallEngine::*remove)(const QUuid&)) {
+    auto dropFilter = [&](QUuid& key, const char* info, const char* name, bool context = false) {
         if (key.isNull())
             return;
         qInfo() << info;
-        if (!(engine->*remove)(key))
-            qWarning() << "Failed to remove WFP filter" << name;
+        drop(engine, key, QLatin1String(name), context);
         key = QUuid();
     };
-    drop(ipInbound, "deactivate IpInbound object", "_filters.ipInbound", &FirewallEngine::removeFilter);
-    drop(splitCalloutIpInbound, "deactivate IpInbound callout object", "_filters.splitCalloutIpInbound",
-         &FirewallEngine::removeCallout);
-    drop(ipOutbound, "deactivate IpOutbound object", "_filters.ipOutbound", &FirewallEngine::removeFilter);
-    drop(splitCalloutIpOutbound, "deactivate IpOutbound callout object", "_filters.splitCalloutIpOutbound",
-         &FirewallEngine::removeCallout);
-    drop(splitCalloutConnectAuth, "deactivate ConnectAuth callout object", "_filters.splitCalloutConnectAuth",
-         &FirewallEngine::removeCallout);
+    // A callout that stays is the same object the rebuild would add, so it keeps its slot; the next
+    // update tears down again.
+    auto dropCallout = [&](QUuid& key, const char* info, const char* name) {
+        if (key.isNull())
+            return;
+        qInfo() << info;
+        if (engine->removeCallout(key) || engine->lastFailure() == FWP_E_CALLOUT_NOT_FOUND) {
+            key = QUuid();
+            return;
+        }
+        qWarning() << "Failed to remove WFP filter" << name;
+        complete = false;
+    };
+    dropFilter(ipInbound, "deactivate IpInbound object", "_filters.ipInbound");
+    dropCallout(splitCalloutIpInbound, "deactivate IpInbound callout object", "_filters.splitCalloutIpInbound");
+    dropFilter(ipOutbound, "deactivate IpOutbound object", "_filters.ipOutbound");
+    dropCallout(splitCalloutIpOutbound, "deactivate IpOutbound callout object", "_filters.splitCalloutIpOutbound");
+    dropCallout(splitCalloutConnectAuth, "deactivate ConnectAuth callout object", "_filters.splitCalloutConnectAuth");
     removeAppFilters(engine, "excluded");
-    drop(splitCalloutBind, "deactivate bind callout object", "_filters.splitCalloutBind", &FirewallEngine::removeCallout);
-    drop(splitCalloutConnect, "deactivate connect callout object", "_filters.splitCalloutConnect",
-         &FirewallEngine::removeCallout);
-    drop(splitCalloutFlowEstablished, "deactivate flow established callout object",
-         "_filters.splitCalloutFlowEstablished", &FirewallEngine::removeCallout);
-    drop(providerContextKey, "deactivate exclusion provider context object", "_filters.providerContextKey",
-         &FirewallEngine::removeProviderContext);
+    dropCallout(splitCalloutBind, "deactivate bind callout object", "_filters.splitCalloutBind");
+    dropCallout(splitCalloutConnect, "deactivate connect callout object", "_filters.splitCalloutConnect");
+    dropCallout(splitCalloutFlowEstablished, "deactivate flow established callout object",
+                "_filters.splitCalloutFlowEstablished");
+    dropFilter(providerContextKey, "deactivate exclusion provider context object", "_filters.providerContextKey", true);
 }
 
 void SplitTunnelFilters::removeAppFilters(FirewallEngine* engine, const char* reason)
 {
     for (auto& entry : appFilters) {
-        qInfo() << "remove" << reason << "app filters:"
-                << QString::fromUtf16(reinterpret_cast<const char16_t*>(entry.first.constData()), entry.first.size() / 2);
+        qInfo() << "remove" << reason << "app filters:" << appIdText(entry.first);
         AppFilters& f = entry.second;
         const std::pair<QUuid*, const char*> order[] = {{&f.splitAppBind, "splitAppBind"},
                                                         {&f.splitAppConnect, "splitAppConnect"},
                                                         {&f.appPermitAnyDns, "appPermitAnyDns"},
                                                         {&f.splitAppFlowEstablished, "splitAppFlowEstablished"},
                                                         {&f.permitApp, "permitApp"}};
-        for (const auto& o : order) {
-            if (o.first->isNull())
-                continue;
-            if (!engine->removeFilter(*o.first))
-                qWarning() << "Failed to remove WFP filter" << (QStringLiteral("oldApp.second.") + QLatin1String(o.second));
-        }
+        for (const auto& o : order)
+            if (!o.first->isNull())
+                drop(engine, *o.first, QStringLiteral("oldApp.second.") + QLatin1String(o.second), false);
     }
     appFilters.clear();
 }
 
 bool SplitTunnelFilters::addBypassAppFilters(FirewallEngine* engine, const QByteArray& id, bool haveDns)
 {
-    qInfo() << "add bypass app filters:" << id.toHex();
+    qInfo() << "add bypass app filters:" << appIdText(id);
     if (appFilters.count(id))
         return true;
     AppFilters& f = appFilters[id];
@@ -120,6 +159,8 @@ bool SplitTunnelFilters::addBypassAppFilters(FirewallEngine* engine, const QByte
     bool ok = true;
     auto add = [&](QUuid& key, const char* name, const QUuid& layer, quint32 action, const QUuid* callout,
                    bool context, bool dnsPort) {
+        if (!ok)
+            return;
         if (!key.isNull()) {
             qInfo() << "Firewall rule not added";
             return;
@@ -128,8 +169,10 @@ bool SplitTunnelFilters::addBypassAppFilters(FirewallEngine* engine, const QByte
         if (dnsPort)
             filter.addCondition(FWPM_CONDITION_IP_REMOTE_PORT, quint16(53));
         filter.addCondition(FWPM_CONDITION_ALE_APP_ID, &blob);
-        if (callout)
+        if (callout) {
             filter.filter.action.calloutKey = *callout;
+            filter.filter.flags |= kDriverFilterFlags;
+        }
         if (context) {
             filter.filter.flags |= FWPM_FILTER_FLAG_HAS_PROVIDER_CONTEXT;
             filter.filter.providerContextKey = providerContextKey;
@@ -151,12 +194,22 @@ bool SplitTunnelFilters::addBypassAppFilters(FirewallEngine* engine, const QByte
         add(f.splitAppFlowEstablished, "appFilters.splitAppFlowEstablished", FWPM_LAYER_ALE_FLOW_ESTABLISHED_V4,
             FWP_ACTION_CALLOUT_INSPECTION, &CalloutDriver::flowEstablishedKey, true, false);
     }
-    return ok;
+    if (ok)
+        return true;
+    // Whole or not at all: a permit without its redirections would let the application out unredirected.
+    std::map<QByteArray, AppFilters> partial;
+    partial.insert(*appFilters.find(id));
+    appFilters.erase(id);
+    partial.swap(appFilters);
+    removeAppFilters(engine, "incomplete");
+    partial.swap(appFilters);
+    return false;
 }
 
-void SplitTunnelFilters::update(FirewallEngine* engine, const SplitTunnelState& state, const std::set<QByteArray>& ids,
-                                WinDnsCacheControl* dns)
+SplitTunnelUpdate SplitTunnelFilters::update(FirewallEngine* engine, const SplitTunnelState& state,
+                                             const std::set<QByteArray>& ids)
 {
+    const bool clean = removeLeftovers(engine);
     bool sameIds = appFilters.size() == ids.size();
     if (sameIds) {
         auto a = appFilters.begin();
@@ -165,11 +218,11 @@ void SplitTunnelFilters::update(FirewallEngine* engine, const SplitTunnelState& 
     }
     if (complete && sameIds && state == lastState) {
         qInfo() << "Split tunnel rules have not changed - excluded:" << appFilters.size() << lastState;
-        return;
+        return SplitTunnelUpdate{clean, std::nullopt};
     }
+    complete = true;
     teardown(engine);
     lastState = state;
-    complete = true;
     qInfo() << "Creating split tunnel rules with state" << state;
 
     const bool needed = !state.physicalIp.isEmpty() && !ids.empty();
@@ -244,6 +297,7 @@ void SplitTunnelFilters::update(FirewallEngine* engine, const SplitTunnelState& 
             }
             FirewallFilter f(layer, FWP_ACTION_CALLOUT_UNKNOWN, 10, 0);
             f.filter.action.calloutKey = callout;
+            f.filter.flags |= kDriverFilterFlags;
             // A filter never names a provider context that is not there.
             if (!providerContextKey.isNull()) {
                 f.filter.flags |= FWPM_FILTER_FLAG_HAS_PROVIDER_CONTEXT;
@@ -257,13 +311,6 @@ void SplitTunnelFilters::update(FirewallEngine* engine, const SplitTunnelState& 
         };
         addIp(ipInbound, "_filters.ipInbound", FWPM_LAYER_INBOUND_IPPACKET_V4, CalloutDriver::ipInboundKey);
         addIp(ipOutbound, "_filters.ipOutbound", FWPM_LAYER_OUTBOUND_IPPACKET_V4, CalloutDriver::ipOutboundKey);
-    }
-
-    if (dns) {
-        if (state.connected && dnsServer != 0)
-            dns->enableStub();
-        else
-            dns->restore();
     }
 
     if (needed) {
@@ -280,4 +327,5 @@ void SplitTunnelFilters::update(FirewallEngine* engine, const SplitTunnelState& 
         qInfo() << "Excluded rules not created";
     }
     qDebug() << "complete";
+    return SplitTunnelUpdate{complete && leftovers.empty(), state.connected && dnsServer != 0};
 }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <memory>
@@ -154,12 +155,39 @@ private slots:
         writeRaw("AutostartParams/StartServerID", "x1");
         writeRaw("Proxy/Port", "70000");
         writeRaw("Chameleon", "maybe");
-        writeRaw("KillSwitch", "never");
         QCOMPARE(s->getLastUsedServerId(), 0);
         QCOMPARE(s->startServerID(), 0);
         QCOMPARE(s->getProxyPort(), ushort(0));
         QCOMPARE(s->getChameleon(), false);
-        QCOMPARE(s->killSwitch(), AppSettings::KSWithConnectedVPN);
+    }
+
+    // A kill-switch value outside the enumeration is the default mode, said once in the log; the page
+    // shows that mode, and the next write stores a valid value.
+    void invalidKillSwitchIsTheDefault_data()
+    {
+        QTest::addColumn<QString>("raw");
+        QTest::newRow("-1") << "-1";
+        QTest::newRow("7") << "7";
+        QTest::newRow("2147483647") << "2147483647";
+        QTest::newRow("abc") << "abc";
+    }
+    void invalidKillSwitchIsTheDefault()
+    {
+        QFETCH(QString, raw);
+        writeRaw("KillSwitch", raw);
+        QSignalSpy changed(s, &AppSettings::killSwitchChanged);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Invalid KillSwitch setting \"" + QRegularExpression::escape(raw)));
+        QCOMPARE(s->killSwitch(), AppSettings::KSNever);
+        QCOMPARE(s->property("killSwitch").toInt(), int(AppSettings::KSNever)); // what the settings page reads
+        QCOMPARE(s->killSwitch(), AppSettings::KSNever);                          // no second warning
+        s->setKillSwitch(AppSettings::KSNever);
+        QCOMPARE(changed.count(), 0); // the mode in force did not change
+        QSettings file(m_dir->filePath("Zentrava"), QSettings::IniFormat);
+        QCOMPARE(file.value("KillSwitch").toString(), QStringLiteral("2"));
+        writeRaw("KillSwitch", raw);
+        s->setKillSwitch(AppSettings::KSDuringAppLaunch);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(s->killSwitch(), AppSettings::KSDuringAppLaunch);
     }
 
     void changeSignalsOnlyOnChange()

@@ -1,6 +1,8 @@
+#include "connection/connectioncontroller.h"
 #include "core/appsettings.h"
 #include "core/settingscipher.h"
 #include "application/winappcore.h"
+#include "firewall/calloutdriver.h"
 #include "firewall/firewallengine.h"
 #include "firewallbed.h"
 #include "loopbackservice.h"
@@ -8,6 +10,7 @@
 #include "testenv.h"
 #include "waituntil.h"
 #include "winapi/sim/control.h"
+#include "winapi/scm.h"
 #include "winapi/window.h"
 
 #include <QProcess>
@@ -161,6 +164,41 @@ private slots:
             m_log.clear();
         }
         QVERIFY(logHas(m_log, QStringLiteral("Firewall was not initialized, nothing to clean up")));
+    }
+
+    // An apply that does not commit is applied again, a little later each time, until one does; the
+    // kill switch is then in force without any other request.
+    void failedCommitIsRetriedUntilTheBlockHolds()
+    {
+        FirewallBed bed;
+        AppSettings::instance()->setKillSwitch(AppSettings::KSDuringAppLaunch);
+        AppSettings::instance()->setCode(QStringLiteral("TESTCODE-0001"));
+        AppSettings::writeSetting(QString(), QStringLiteral("isLogin"), true);
+        const sim::WfpFlow internet = bed.flow(FirewallBed::otherApp(), kServer, 443);
+        sim::failCall(QStringLiteral("FwpmTransactionCommit0"), ERROR_ACCESS_DENIED, 3);
+        WinAppCore core;
+        QVERIFY(zvtest::waitUntil([&] { return !FirewallBed::permits(internet); }, 10000));
+        QVERIFY(!core.firewallRetryPending());
+        for (int delay : {100, 200, 400})
+            QVERIFY2(logHas(m_log, QStringLiteral("applying them again in %1 ms").arg(delay)), qPrintable(m_log.join('\n')));
+        QVERIFY(!logHas(m_log, QStringLiteral("applying them again in 800 ms")));
+        QCOMPARE(core.firewallRetryDelayMs(), int(WinAppCore::firewallRetryFirstDelayMs));
+    }
+
+    // A connection attempt made while the driver start of an earlier one is under way goes on only once
+    // the driver runs, as the first does.
+    void secondAttemptWaitsForTheDriverStartUnderWay()
+    {
+        FirewallBed::installCalloutDriver();
+        sim::setServiceStartBehaviour(CalloutDriver::serviceName, 600);
+        WinAppCore core;
+        QList<quint32> stateAtConnect;
+        connect(core.connectContr(), &ConnectionController::attemptToConnect, &core,
+                [&] { stateAtConnect << sim::serviceInfo(CalloutDriver::serviceName).state; });
+        QTimer::singleShot(100, &core, [&] { emit core.connectContr()->attemptToConnect(); });
+        emit core.connectContr()->attemptToConnect();
+        QCOMPARE(stateAtConnect, (QList<quint32>{SERVICE_RUNNING, SERVICE_RUNNING}));
+        QVERIFY(logHas(m_log, QStringLiteral("Waiting for the callout driver start under way")));
     }
 
     void crashKeepsTheBlockUntilTheNextRuleSetHolds()

@@ -193,17 +193,28 @@ private slots:
         QVERIFY(m_core->killSwitchSlots().permitLAN[9].isNull());
     }
 
-    void blockIPv6WeightIsKeptForAnExistingFilter()
+    // The IPv6 block is remade whenever its weight changes, in either order of the two settings.
+    void blockIPv6WeightFollowsTheSetting()
     {
         FirewallParams p = m_bed->params(AppSettings::KSDuringAppLaunch, true, false, false, false, false, false);
         m_core->applyFirewall(p);
         int weight = -2;
         filterWeight(m_core->killSwitchSlots().blockAll[1], &weight);
         QCOMPARE(weight, 0);
+        const sim::WfpFlow tunnel6 = m_bed->flow(FirewallBed::otherApp(), kServer6, 443, true);
+        QVERIFY(FirewallBed::permits(tunnel6));
         p.blockIPv6 = true;
+        QTest::ignoreMessage(QtInfoMsg, "blockAll(IPv6): ON -> ON");
+        m_core->applyFirewall(p);
+        filterWeight(m_core->killSwitchSlots().blockAll[1], &weight);
+        QCOMPARE(weight, 4);
+        QVERIFY(!FirewallBed::permits(tunnel6)); // the tunnel permit (weight 2) no longer lets IPv6 out
+        QCOMPARE(mismatches(*m_bed, p), QString());
+        p.blockIPv6 = false;
         m_core->applyFirewall(p);
         filterWeight(m_core->killSwitchSlots().blockAll[1], &weight);
         QCOMPARE(weight, 0);
+        QVERIFY(FirewallBed::permits(tunnel6));
         // Block IPv6 alone: only the IPv6 block, weight 4.
         m_core->applyFirewall(allOff());
         p = m_bed->params(AppSettings::KSNever, true, true, true, true, true, false);
@@ -242,15 +253,10 @@ private slots:
             if (f.provider == zvProviderKey)
                 inForce.insert(f.key);
         QSet<QUuid> held;
-        const WinAppCore::KillSwitchSlots& s = m_core->killSwitchSlots();
-        for (const QUuid* k : {&s.blockAll[0], &s.blockAll[1], &s.permitAdapter[0], &s.permitAdapter[1],
-                               &s.permitDHCP[0], &s.permitDHCP[1], &s.permitZTV[0], &s.permitZTV[1],
-                               &s.permitLocalhost[0], &s.permitLocalhost[1]})
-            if (!k->isNull())
-                held.insert(*k);
-        for (const QUuid& k : s.permitLAN)
-            if (!k.isNull())
-                held.insert(k);
+        const KillSwitchSlots& s = m_core->killSwitchSlots();
+        for (int i = 0; i < KillSwitchSlots::count; ++i)
+            if (!s.at(i).isNull())
+                held.insert(s.at(i));
         QCOMPARE(held, inForce);
 
         // The next apply brings WFP in line.

@@ -53,6 +53,8 @@ private slots:
         const SignerCertificate maker = sim::certificate(QStringLiteral("Maker"));
         sim::signFile(kTool, {maker});
         sim::signFile(kHelper, {maker});
+        sim::writeModule(kTool, {});
+        sim::writeModule(kHelper, {});
         sim::setDnsServers({QStringLiteral("192.168.1.1")});
         {
             WinAppCore core;
@@ -102,6 +104,39 @@ private slots:
         QCOMPARE(sim::wfpObjectCount(), 0);
         QVERIFY(zvtest::waitUntil([] { return sim::comObjectCount() == 0; }, 2000));
         QCOMPARE(sim::openProcessHandles(), 0);
+    }
+
+    // With split tunnelling off nothing of the bypass list reaches the split-tunnel rules: no ids, no
+    // physical address, so the same parameters twice build nothing twice.
+    void splitTunnellingOffHandsOverNothing()
+    {
+        FirewallBed bed;
+        sim::writeModule(kTool, {});
+        static QStringList* s_log = nullptr;
+        QStringList log;
+        s_log = &log;
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+            s_log->append(m);
+        });
+        {
+            WinAppCore core;
+            QMap<QString, QString> bypass;
+            bypass.insert(kTool, QString());
+            core.appMonitor()->setExcludeApps(bypass);
+            QCOMPARE(core.appMonitor()->appIds().size(), size_t(1));
+            const FirewallParams p = bed.params(AppSettings::KSDuringAppLaunch, true, false, false, false, false, false);
+            core.applyFirewall(p);
+            log.clear();
+            core.applyFirewall(p);
+        }
+        qInstallMessageHandler(previous);
+        auto has = [&](const QString& text) {
+            return std::any_of(log.begin(), log.end(), [&](const QString& line) { return line.startsWith(text); });
+        };
+        QVERIFY2(has(QStringLiteral("splitTunnel enabled: false")), qPrintable(log.join('\n')));
+        QVERIFY2(has(QStringLiteral("Number of excluded apps 0")), qPrintable(log.join('\n')));
+        QVERIFY2(has(QStringLiteral("Split tunnel rules have not changed - excluded: 0")), qPrintable(log.join('\n')));
+        QVERIFY(!has(QStringLiteral("Creating split tunnel rules")));
     }
 
 private:

@@ -67,6 +67,8 @@ private slots:
             const SignerCertificate maker = sim::certificate(QStringLiteral("Maker"));
             sim::signFile(kTool, {maker});
             sim::signFile(kHelper, {maker});
+            sim::writeModule(kTool, {});
+            sim::writeModule(kHelper, {});
             sim::setDnsServers({QStringLiteral("192.168.1.1")});
             AppSettings* s = AppSettings::instance();
             s->setBypassEnabled(true);

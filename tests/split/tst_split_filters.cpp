@@ -97,7 +97,7 @@ private slots:
         state.dnsServers = {ip(dns.toLatin1().constData())};
         const std::set<QByteArray> ids = {sim::wfpAppId(QStringLiteral("C:\\a.exe")), sim::wfpAppId(QStringLiteral("C:\\b.exe"))};
         SplitTunnelFilters split;
-        split.update(m_engine.get(), state, ids, nullptr);
+        split.update(m_engine.get(), state, ids);
         QCOMPARE(sim::wfpObjectCount() - m_base, callouts + 2 * filtersPerApp + ipFilters);
         QCOMPARE(filtersIn(FWPM_LAYER_INBOUND_IPPACKET_V4) + filtersIn(FWPM_LAYER_OUTBOUND_IPPACKET_V4), ipFilters);
         QCOMPARE(sim::wfpProviderContextData(split.providerContextKey), context);
@@ -130,18 +130,18 @@ private slots:
 
         // The same inputs again change nothing; one more application rebuilds everything.
         const quint64 changes = sim::wfpChangeCount();
-        split.update(m_engine.get(), state, ids, nullptr);
+        split.update(m_engine.get(), state, ids);
         QCOMPARE(sim::wfpChangeCount(), changes);
         std::set<QByteArray> more = ids;
         more.insert(sim::wfpAppId(QStringLiteral("C:\\c.exe")));
         sim::clearCallLog();
-        split.update(m_engine.get(), state, more, nullptr);
+        split.update(m_engine.get(), state, more);
         if (!physical.isEmpty()) {
             QCOMPARE(sim::wfpObjectCount() - m_base, callouts + 3 * filtersPerApp + ipFilters);
             QVERIFY(sim::callLog().filter(QStringLiteral("FwpmCalloutDeleteByKey0")).size() >= 6);
         }
         SplitTunnelState off;
-        split.update(m_engine.get(), off, more, nullptr);
+        split.update(m_engine.get(), off, more);
         QCOMPARE(sim::wfpObjectCount(), m_base);
     }
 
@@ -156,7 +156,7 @@ private slots:
         const QByteArray a = sim::wfpAppId(QStringLiteral("C:\\a.exe"));
         const QByteArray b = sim::wfpAppId(QStringLiteral("C:\\b.exe"));
         SplitTunnelFilters split;
-        split.update(m_engine.get(), state, {b, a}, nullptr);
+        split.update(m_engine.get(), state, {b, a});
         // The platform would refuse the referenced objects first.
         QVERIFY(!m_engine->removeProviderContext(split.providerContextKey));
         QCOMPARE(m_engine->lastFailure(), FWP_E_IN_USE);
@@ -191,7 +191,7 @@ private slots:
                 s_warnings->append(m);
         });
         sim::clearCallLog();
-        split.update(m_engine.get(), state, {a, b, sim::wfpAppId(QStringLiteral("C:\\c.exe"))}, nullptr);
+        split.update(m_engine.get(), state, {a, b, sim::wfpAppId(QStringLiteral("C:\\c.exe"))});
         qInstallMessageHandler(previous);
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
 
@@ -214,6 +214,57 @@ private slots:
         QCOMPARE(sim::wfpObjectCount() - m_base, 7 + 3 * 5 + 2);
     }
 
+    // The driver's callouts exist only while its service runs. Until then the filters that call them must
+    // not act as blocks: every packet of the machine would be dropped (the IP-packet filters have no
+    // conditions), tunnel and connection attempt included, and bypassed applications could not connect
+    // at all; they simply leave unredirected, as any application does.
+    void driverStates_data()
+    {
+        QTest::addColumn<int>("driver"); // 0 running, 1 stopped, 2 not installed
+        QTest::addColumn<bool>("redirected");
+        QTest::newRow("driver running") << 0 << true;
+        QTest::newRow("driver stopped") << 1 << false;
+        QTest::newRow("driver not installed") << 2 << false;
+    }
+    void driverStates()
+    {
+        QFETCH(int, driver);
+        QFETCH(bool, redirected);
+        if (driver == 1)
+            sim::stopService(CalloutDriver::serviceName);
+        if (driver == 2) {
+            sim::stopService(CalloutDriver::serviceName);
+            sim::deleteService(CalloutDriver::serviceName);
+        }
+        SplitTunnelState state;
+        state.physicalIp = QStringLiteral("192.168.1.10");
+        state.connected = state.forceBypassDns = state.vpnDefaultRoute = true;
+        state.dnsServers = {ip("192.168.1.1")};
+        const QString a = QStringLiteral("C:\\a.exe");
+        SplitTunnelFilters split;
+        // The application is logged by its device path.
+        QTest::ignoreMessage(QtInfoMsg, R"(add bypass app filters: "\\device\\harddiskvolume3\\a.exe\u0000")");
+        QVERIFY(split.update(m_engine.get(), state, {sim::wfpAppId(a)}).complete);
+        QVERIFY(!split.ipInbound.isNull() && !split.ipOutbound.isNull());
+
+        auto flowAt = [&](const QUuid& layer, const QString& app, const char* remote) {
+            sim::WfpFlow flow;
+            flow.layer = layer;
+            flow.appId = sim::wfpAppId(app);
+            flow.remoteAddress = QHostAddress(QString::fromLatin1(remote));
+            flow.remotePort = 443;
+            return sim::wfpClassify(flow);
+        };
+        for (const QString& app : {a, QStringLiteral("C:\\other.exe")}) {
+            for (const QUuid& layer : {FWPM_LAYER_OUTBOUND_IPPACKET_V4, FWPM_LAYER_INBOUND_IPPACKET_V4,
+                                       FWPM_LAYER_ALE_BIND_REDIRECT_V4, FWPM_LAYER_ALE_CONNECT_REDIRECT_V4,
+                                       FWPM_LAYER_ALE_AUTH_CONNECT_V4})
+                QVERIFY2(flowAt(layer, app, "203.0.113.10").permitted, qPrintable(app + " " + layer.toString()));
+        }
+        QCOMPARE(!flowAt(FWPM_LAYER_ALE_CONNECT_REDIRECT_V4, a, "203.0.113.10").callouts.isEmpty(), redirected);
+        QCOMPARE(!flowAt(FWPM_LAYER_OUTBOUND_IPPACKET_V4, a, "203.0.113.10").callouts.isEmpty(), redirected);
+    }
+
     // A build that failed part-way is rebuilt on the next call with the same inputs.
     void failedBuildIsRetried()
     {
@@ -222,10 +273,10 @@ private slots:
         const std::set<QByteArray> ids = {sim::wfpAppId(QStringLiteral("C:\\a.exe"))};
         SplitTunnelFilters split;
         sim::failCall(QStringLiteral("FwpmProviderContextAdd1"), 5);
-        split.update(m_engine.get(), state, ids, nullptr);
+        split.update(m_engine.get(), state, ids);
         QVERIFY(split.providerContextKey.isNull());
         QVERIFY(split.appFilters.begin()->second.permitApp.isNull() || split.appFilters.empty());
-        split.update(m_engine.get(), state, ids, nullptr);
+        split.update(m_engine.get(), state, ids);
         QVERIFY(!split.providerContextKey.isNull());
         QCOMPARE(sim::wfpObjectCount() - m_base, 7 + 3);
     }

@@ -21,6 +21,9 @@ const QString kBroken = QStringLiteral("C:\\Apps\\broken.exe"); // Maker #1, sig
 
 void signFixture()
 {
+    // Application ids are made from files that exist.
+    for (const QString& path : {kPlain, kTool, kHelper, kOther, kBroken})
+        sim::writeModule(path, {});
     const SignerCertificate maker = sim::certificate(QStringLiteral("Maker"), 1);
     sim::signFile(kTool, {maker});
     sim::signFile(kHelper, {maker});

@@ -76,6 +76,16 @@ private slots:
         QVERIFY(!AppSettings::instance()->getBlockIPv6());
     }
 
+    // A kill-switch value outside the enumeration in the file is shown as the mode in force, the default.
+    void invalidKillSwitchShowsTheModeInForce()
+    {
+        QSettings(AppSettings::defaultFileName(), QSettings::IniFormat).setValue("KillSwitch", 7);
+        QQmlApplicationEngine engine;
+        QVERIFY(openSettingsRow(engine, "rowExtra", "settings_Extra"));
+        QCOMPARE(rowComment("rowKillSwitch"), QString("Never"));
+        QVERIFY(rowEnabled("rowBlockIPv6"));
+    }
+
     // The type choice changes the controller's type, the caption names it, the file keeps it, and
     // the rows follow (Chameleon off for UDP, DNS and encryption off for L2TP/PPTP).
     void connectionTypeChoice()

@@ -1,5 +1,6 @@
 #include "testenv.h"
 #include "winapi/sim/control.h"
+#include "winapi/scm.h"
 #include "winapi/wfp.h"
 
 #include <QtTest>
@@ -71,6 +72,22 @@ struct TestFilter
     }
 };
 
+enum SubLayer { Low, High };
+enum Callout { NoCallout, Registered, Unregistered, RegisteredStopped };
+
+// One filter of an arbitration row.
+struct Rule
+{
+    SubLayer subLayer = Low;
+    quint32 action = 0;
+    int weight = 0; // FWP_UINT8; -1: FWP_EMPTY
+    quint32 flags = 0;
+    Callout callout = NoCallout;
+    sim::WfpCalloutResult result = sim::WfpCalloutResult::Continue;
+    quint64 weight64 = 0; // set: an FWP_UINT64 weight
+    bool matches = true;
+};
+
 bool permits(const char* address)
 {
     sim::WfpFlow flow;
@@ -80,6 +97,8 @@ bool permits(const char* address)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(QList<Rule>)
 
 class TestWfp : public QObject
 {
@@ -263,18 +282,162 @@ private slots:
         QVERIFY(permits("192.168.7.7"));
     }
 
+    // Each row: a few filters in two sublayers, one flow to 203.0.113.1, the verdict the platform gives.
+    void arbitrationRules_data()
+    {
+        QTest::addColumn<QList<Rule>>("rules");
+        QTest::addColumn<bool>("permitted");
+        QTest::addColumn<int>("calloutsReached");
+        const Rule hiPermit{High, FWP_ACTION_PERMIT, 0};
+        const Rule hiBlock{High, FWP_ACTION_BLOCK, 0};
+        auto lo = [](quint32 action, int weight) { return Rule{Low, action, weight}; };
+        auto with = [](Rule r, quint32 flags) { r.flags |= flags; return r; };
+        auto callout = [](Rule r, Callout c, sim::WfpCalloutResult result = sim::WfpCalloutResult::Continue) {
+            r.callout = c;
+            r.result = result;
+            return r;
+        };
+        using R = sim::WfpCalloutResult;
+        constexpr quint32 clear = FWPM_FILTER_FLAG_CLEAR_ACTION_RIGHT;
+        constexpr quint32 term = FWP_ACTION_CALLOUT_TERMINATING;
+        constexpr quint32 insp = FWP_ACTION_CALLOUT_INSPECTION;
+        constexpr quint32 unknown = FWP_ACTION_CALLOUT_UNKNOWN;
+        Rule other = lo(FWP_ACTION_BLOCK, 15);
+        other.matches = false;
+
+        QTest::newRow("1: no filter matches: permitted") << QList<Rule>{other} << true << 0;
+        QTest::newRow("1: in a sublayer the highest weight decides (permit over block)")
+            << QList<Rule>{lo(FWP_ACTION_PERMIT, 8), lo(FWP_ACTION_BLOCK, 0)} << true << 0;
+        QTest::newRow("1: in a sublayer the highest weight decides (block over permit)")
+            << QList<Rule>{lo(FWP_ACTION_PERMIT, 2), lo(FWP_ACTION_BLOCK, 8)} << false << 0;
+        QTest::newRow("1: after a decision the rest of the sublayer is skipped")
+            << QList<Rule>{lo(FWP_ACTION_PERMIT, 15), callout(lo(insp, 0), Registered)} << true << 0;
+        QTest::newRow("1: lower sublayers are evaluated after a block")
+            << QList<Rule>{hiBlock, callout(lo(insp, 0), Registered)} << false << 1;
+        QTest::newRow("2: a lower sublayer's block overrides a permit")
+            << QList<Rule>{hiPermit, lo(FWP_ACTION_BLOCK, 0)} << false << 0;
+        QTest::newRow("2: a lower sublayer's permit does not undo a block")
+            << QList<Rule>{hiBlock, lo(FWP_ACTION_PERMIT, 15)} << false << 0;
+        QTest::newRow("2: a hard permit stands against a lower sublayer's block")
+            << QList<Rule>{with(hiPermit, clear), lo(FWP_ACTION_BLOCK, 15)} << true << 0;
+        QTest::newRow("2: a hard permit in a lower sublayer does not undo a block")
+            << QList<Rule>{hiBlock, with(lo(FWP_ACTION_PERMIT, 15), clear)} << false << 0;
+        QTest::newRow("2: a callout's block overrides a hard permit")
+            << QList<Rule>{with(hiPermit, clear), callout(lo(term, 15), Registered, R::Block)} << false << 1;
+        QTest::newRow("2: a block with its action right cleared is final")
+            << QList<Rule>{with(hiBlock, clear), with(lo(FWP_ACTION_PERMIT, 15), clear)} << false << 0;
+        QTest::newRow("3: a terminating callout's permit decides")
+            << QList<Rule>{callout(lo(term, 15), Registered, R::Permit), lo(FWP_ACTION_BLOCK, 0)} << true << 1;
+        QTest::newRow("3: a terminating callout that continues blocks")
+            << QList<Rule>{callout(lo(term, 15), Registered), lo(FWP_ACTION_PERMIT, 0)} << false << 1;
+        QTest::newRow("3: an inspection callout never decides, whatever it returns")
+            << QList<Rule>{callout(lo(insp, 15), Registered, R::Permit), lo(FWP_ACTION_BLOCK, 0)} << false << 1;
+        QTest::newRow("3: an unknown-action callout that continues leaves it to the next filter")
+            << QList<Rule>{callout(lo(unknown, 15), Registered), lo(FWP_ACTION_PERMIT, 0)} << true << 1;
+        QTest::newRow("3: an unknown-action callout may block")
+            << QList<Rule>{callout(lo(unknown, 15), Registered, R::Block), lo(FWP_ACTION_PERMIT, 0)} << false << 1;
+        QTest::newRow("4: an unregistered terminating callout acts as a block")
+            << QList<Rule>{callout(lo(term, 15), Unregistered), lo(FWP_ACTION_PERMIT, 0)} << false << 0;
+        QTest::newRow("4: an unregistered unknown-action callout acts as a block")
+            << QList<Rule>{callout(lo(unknown, 15), Unregistered), lo(FWP_ACTION_PERMIT, 0)} << false << 0;
+        QTest::newRow("4: permit-if-unregistered makes it a permit")
+            << QList<Rule>{with(callout(lo(unknown, 15), Unregistered), FWPM_FILTER_FLAG_PERMIT_IF_CALLOUT_UNREGISTERED),
+                           lo(FWP_ACTION_BLOCK, 0)} << true << 0;
+        QTest::newRow("4: an unregistered inspection callout is skipped")
+            << QList<Rule>{callout(lo(insp, 15), Unregistered), lo(FWP_ACTION_PERMIT, 0)} << true << 0;
+        QTest::newRow("4: a stopped driver's callouts are unregistered")
+            << QList<Rule>{callout(lo(unknown, 15), RegisteredStopped), lo(FWP_ACTION_PERMIT, 0)} << false << 0;
+        Rule weight64 = lo(FWP_ACTION_BLOCK, 0);
+        weight64.weight64 = (quint64(1) << 60) + (quint64(1) << 59);
+        QTest::newRow("5: a weight of 1 is the top four bits: 2^60 + 2^59 weighs more")
+            << QList<Rule>{lo(FWP_ACTION_PERMIT, 1), weight64} << false << 0;
+        Rule empty = lo(FWP_ACTION_BLOCK, -1);
+        QTest::newRow("5: an empty weight lies below 2^60") << QList<Rule>{lo(FWP_ACTION_PERMIT, 1), empty} << true << 0;
+        QTest::newRow("a disabled filter does not count")
+            << QList<Rule>{with(lo(FWP_ACTION_BLOCK, 15), FWPM_FILTER_FLAG_DISABLED)} << true << 0;
+    }
+    void arbitrationRules()
+    {
+        QFETCH(QList<Rule>, rules);
+        QFETCH(bool, permitted);
+        QFETCH(int, calloutsReached);
+        const QUuid higher = QUuid::createUuid();
+        QCOMPARE(addProvider(m_h), ERROR_SUCCESS);
+        QCOMPARE(addSubLayer(m_h), ERROR_SUCCESS);
+        QCOMPARE(addSubLayer(m_h, higher, 200), ERROR_SUCCESS);
+        QList<QUuid> running;
+        QList<QUuid> stopped;
+        for (const Rule& r : rules) {
+            TestFilter f(r.action, quint8(qMax(0, r.weight)), r.subLayer == High ? higher : kSubLayer);
+            f.f.flags |= r.flags;
+            quint64 weight64 = r.weight64;
+            if (r.weight < 0)
+                f.f.weight.type = FWP_EMPTY;
+            if (weight64) {
+                f.f.weight.type = FWP_UINT64;
+                f.f.weight.uint64 = &weight64;
+            }
+            // Every filter has one condition, so that weight ties are not by specificity.
+            f.remote(r.matches ? "203.0.113.0" : "198.51.100.0", 24);
+            if (r.callout != NoCallout) {
+                FWPM_CALLOUT0 c;
+                c.calloutKey = QUuid::createUuid();
+                c.displayData.name = QStringLiteral("callout");
+                c.flags = FWPM_CALLOUT_FLAG_PERSISTENT;
+                c.providerKey = &kProvider;
+                c.applicableLayer = FWPM_LAYER_ALE_AUTH_CONNECT_V4;
+                QCOMPARE(FwpmCalloutAdd0(m_h, &c, nullptr, nullptr), ERROR_SUCCESS);
+                f.f.action.calloutKey = c.calloutKey;
+                if (r.callout == Registered)
+                    running << c.calloutKey;
+                else if (r.callout == RegisteredStopped)
+                    stopped << c.calloutKey;
+                sim::setCalloutResult(c.calloutKey, r.result);
+            }
+            QCOMPARE(FwpmFilterAdd0(m_h, &f.f, nullptr, nullptr), ERROR_SUCCESS);
+        }
+        for (const auto& driver : {qMakePair(QStringLiteral("running"), running), qMakePair(QStringLiteral("stopped"), stopped)}) {
+            sim::createService(driver.first, QStringLiteral("\\SystemRoot\\System32\\drivers\\d.sys"), SERVICE_KERNEL_DRIVER);
+            sim::installCalloutDriver(driver.first, driver.second);
+        }
+        QVERIFY(sim::startService(QStringLiteral("running")));
+        sim::WfpFlow flow;
+        flow.remoteAddress = QHostAddress(QStringLiteral("203.0.113.1"));
+        flow.remotePort = 443;
+        const sim::WfpVerdict verdict = sim::wfpClassify(flow);
+        QCOMPARE(verdict.permitted, permitted);
+        QCOMPARE(verdict.callouts.size(), calloutsReached);
+    }
+
     void appIds()
     {
         FWP_BYTE_BLOB* id = nullptr;
-        QCOMPARE(FwpmGetAppIdFromFileName0(QStringLiteral("/no/such/file.exe"), &id),
-                 Status(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)));
+        // The platform opens the file: a missing one fails as opening it does.
+        QCOMPARE(FwpmGetAppIdFromFileName0(QStringLiteral("/no/such/file.exe"), &id), ERROR_PATH_NOT_FOUND);
+        QCOMPARE(FwpmGetAppIdFromFileName0(QStringLiteral("C:\\Windows\\no-such.exe"), &id), ERROR_FILE_NOT_FOUND);
+        QCOMPARE(FwpmGetAppIdFromFileName0(QStringLiteral("C:\\No\\Such\\app.exe"), &id), ERROR_PATH_NOT_FOUND);
+        QVERIFY(!id);
         const QString self = QCoreApplication::applicationFilePath();
         QCOMPARE(FwpmGetAppIdFromFileName0(self, &id), ERROR_SUCCESS);
         QCOMPARE(QByteArray(reinterpret_cast<const char*>(id->data), int(id->size)), sim::wfpAppId(self));
-        QCOMPARE(sim::wfpAppId(QStringLiteral("C:\\Program Files\\App.EXE")),
-                 sim::wfpAppId(QStringLiteral("c:\\program files\\app.exe")));
         FwpmFreeMemory0(reinterpret_cast<void**>(&id));
         QVERIFY(!id);
+
+        // The id is the device path: letter case does not count, the drive does.
+        for (const QString& path : {QStringLiteral("C:\\Tools\\a.exe"), QStringLiteral("D:\\Tools\\a.exe")}) {
+            QFile file(sim::diskPath(path));
+            QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(FwpmGetAppIdFromFileName0(QStringLiteral("c:\\tools\\A.EXE"), &id), ERROR_SUCCESS);
+        const QByteArray c(reinterpret_cast<const char*>(id->data), int(id->size));
+        FwpmFreeMemory0(reinterpret_cast<void**>(&id));
+        QCOMPARE(c, sim::wfpAppId(QStringLiteral("C:\\Tools\\a.exe")));
+        QCOMPARE(FwpmGetAppIdFromFileName0(QStringLiteral("D:\\Tools\\a.exe"), &id), ERROR_SUCCESS);
+        const QByteArray d(reinterpret_cast<const char*>(id->data), int(id->size));
+        FwpmFreeMemory0(reinterpret_cast<void**>(&id));
+        QVERIFY(c != d);
+        QVERIFY(c != sim::wfpAppId(QStringLiteral("/Tools/a.exe")));
     }
 
 private:

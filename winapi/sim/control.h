@@ -25,8 +25,8 @@ namespace winapi::sim {
 
 // Make the facade call `name` (the Windows function name, e.g. "FwpmFilterAdd") fail with code:
 // times > 0 for that many calls, times < 0 for every call, times == 0 (or code ERROR_SUCCESS) clears it.
-// Failures are per process.
-void failCall(const QString& name, Status code, int times = 1);
+// The first `after` calls still succeed. Failures are per process.
+void failCall(const QString& name, Status code, int times = 1, int after = 0);
 void clearFailures();
 
 // The facade calls this process made, oldest first, as "Name(arg, arg)".

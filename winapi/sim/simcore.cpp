@@ -17,6 +17,7 @@ struct Failure
 {
     Status code = ERROR_SUCCESS;
     int remaining = 0; // < 0: always
+    int skip = 0;      // calls that still succeed first
 };
 
 struct CallState
@@ -35,14 +36,14 @@ CallState& state()
 
 } // namespace
 
-void failCall(const QString& name, Status code, int times)
+void failCall(const QString& name, Status code, int times, int after)
 {
     CallState& s = state();
     QMutexLocker lock(&s.mutex);
     if (times == 0 || code == ERROR_SUCCESS)
         s.failures.remove(name);
     else
-        s.failures.insert(name, Failure{code, times});
+        s.failures.insert(name, Failure{code, times, qMax(0, after)});
 }
 
 void clearFailures()
@@ -75,6 +76,10 @@ Status shouldFail(const char* name)
     const auto it = s.failures.find(QLatin1String(name));
     if (it == s.failures.end())
         return ERROR_SUCCESS;
+    if (it->skip > 0) {
+        --it->skip;
+        return ERROR_SUCCESS;
+    }
     const Status code = it->code;
     if (it->remaining > 0 && --it->remaining == 0)
         s.failures.erase(it);

@@ -2,12 +2,14 @@
 #include "winapi/kernel.h"
 #include "winapi/sim/control.h"
 #include "winapi/scm.h"
+#include "winapi/sim/disk_internal.h"
 #include "winapi/sim/machinestore.h"
 #include "winapi/sim/simcore.h"
 
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QMap>
 #include <QMutex>
 #include <QSet>
@@ -294,6 +296,7 @@ struct Wfp
     QHash<FWP_HANDLE, Session> sessions;
     QHash<FWP_HANDLE, Enumeration> enumerations;
     QHash<void*, std::function<void()>> allocations;
+    QHash<QUuid, sim::WfpCalloutResult> calloutResults;
     FWP_HANDLE nextHandle = kFirstEngine;
 
     static Wfp& instance()
@@ -307,6 +310,7 @@ struct Wfp
                 for (auto& free : w->allocations)
                     free();
                 w->allocations.clear();
+                w->calloutResults.clear();
             });
             return w;
         }();
@@ -1189,9 +1193,14 @@ Status FwpmGetAppIdFromFileName0(const QString& fileName, FWP_BYTE_BLOB** appId)
         return failure;
     if (!appId)
         return FWP_E_NULL_POINTER;
-    // A host path must name a file; a Windows path cannot be checked here and is taken as it is.
-    if (fileName.isEmpty() || (fileName.startsWith(QLatin1Char('/')) && !QFileInfo(fileName).isFile()))
-        return static_cast<Status>(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+    // The platform opens the file to find its device path, so a missing file fails as opening it would.
+    Status pathError = ERROR_SUCCESS;
+    const QString host = sim::hostPath(fileName, &pathError);
+    if (pathError != ERROR_SUCCESS)
+        return pathError;
+    const QFileInfo file(host);
+    if (!file.exists())
+        return QFileInfo(file.path()).isDir() ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
     const QByteArray id = sim::wfpAppId(fileName);
     struct Record
     {
@@ -1225,16 +1234,34 @@ namespace sim {
 
 QByteArray wfpAppId(const QString& path)
 {
-    // The device form of the path: "\device\harddiskvolume1\...", lower case, UTF-16 with terminator.
+    // "\device\harddiskvolume3\..." for C:, one volume per drive letter; the host's own files on
+    // "\device\harddiskvolume0". Lower case, UTF-16 with terminator.
     QString rest = path;
     rest.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    if (rest.size() >= 2 && rest.at(1) == QLatin1Char(':'))
+    int volume = 0;
+    if (rest.size() >= 2 && rest.at(1) == QLatin1Char(':') && rest.at(0).isLetter()) {
+        volume = rest.at(0).toUpper().unicode() - 'A' + 1;
         rest = rest.mid(2);
+    }
     if (!rest.startsWith(QLatin1Char('\\')))
         rest.prepend(QLatin1Char('\\'));
-    const QString device = (QStringLiteral("\\device\\harddiskvolume1") + rest).toLower();
+    const QString device = (QStringLiteral("\\device\\harddiskvolume%1").arg(volume) + rest).toLower();
     QByteArray bytes(reinterpret_cast<const char*>(device.utf16()), (device.size() + 1) * 2);
     return bytes;
+}
+
+QByteArray wfpSnapshot()
+{
+    return QJsonDocument(toJson(committed())).toJson(QJsonDocument::Compact);
+}
+
+void wfpRestore(const QByteArray& snapshot)
+{
+    const QJsonObject doc = QJsonDocument::fromJson(snapshot).object();
+    MachineStore(kService).update([&](QJsonObject& d) {
+        d = doc;
+        return true;
+    });
 }
 
 namespace {
@@ -1255,10 +1282,42 @@ QSet<QUuid> registeredCallouts()
 
 } // namespace
 
-WfpVerdict wfpClassify(const WfpFlow& flow)
+namespace {
+
+enum class Decision { None, Permit, Block };
+
+// What one matching filter returns for the flow, and whether that is a callout's own block.
+Decision filterDecision(const Filter& f, const QSet<QUuid>& registered, bool* calloutBlock, bool* reached)
 {
-    const Model m = committed();
-    // Filters of the flow's layer by sublayer, highest weight first.
+    *calloutBlock = false;
+    *reached = false;
+    if (f.action == FWP_ACTION_PERMIT)
+        return Decision::Permit;
+    if (f.action == FWP_ACTION_BLOCK)
+        return Decision::Block;
+    if (!registered.contains(f.callout)) {
+        // An unregistered callout cannot inspect; a filter that would have decided decides by its flag.
+        if (f.action == FWP_ACTION_CALLOUT_INSPECTION)
+            return Decision::None;
+        return (f.flags & FWPM_FILTER_FLAG_PERMIT_IF_CALLOUT_UNREGISTERED) ? Decision::Permit : Decision::Block;
+    }
+    *reached = true;
+    if (f.action == FWP_ACTION_CALLOUT_INSPECTION)
+        return Decision::None;
+    const Wfp& w = Wfp::instance();
+    const WfpCalloutResult result = w.calloutResults.value(f.callout, WfpCalloutResult::Continue);
+    Decision d = result == WfpCalloutResult::Permit ? Decision::Permit
+        : result == WfpCalloutResult::Block        ? Decision::Block
+                                                   : Decision::None;
+    if (f.action == FWP_ACTION_CALLOUT_TERMINATING && d == Decision::None)
+        d = Decision::Block; // a terminating callout must decide
+    *calloutBlock = d == Decision::Block;
+    return d;
+}
+
+WfpVerdict classify(const Model& m, const QSet<QUuid>& registered, const WfpFlow& flow)
+{
+    // Filters of the flow's layer by sublayer.
     QMap<QUuid, QList<const Filter*>> bySubLayer;
     for (const Filter& f : m.filters)
         if (f.layer == flow.layer && !(f.flags & FWPM_FILTER_FLAG_DISABLED))
@@ -1269,38 +1328,69 @@ WfpVerdict wfpClassify(const WfpFlow& flow)
     QList<QUuid> order = bySubLayer.keys();
     std::stable_sort(order.begin(), order.end(),
                      [&](const QUuid& a, const QUuid& b) { return subLayerWeight(a) > subLayerWeight(b); });
-    WfpVerdict permit;
-    bool permitted = false;
-    QList<WfpCalloutCall> callouts;
-    std::optional<QSet<QUuid>> registered; // read once, and only when a callout filter matches
+
+    WfpVerdict verdict;
+    Decision decided = Decision::None;
+    bool hardPermit = false;
     for (const QUuid& sl : qAsConst(order)) {
         QList<const Filter*> filters = bySubLayer.value(sl);
         std::stable_sort(filters.begin(), filters.end(), [](const Filter* a, const Filter* b) {
             return a->effectiveWeight() != b->effectiveWeight() ? a->effectiveWeight() > b->effectiveWeight()
                                                                 : a->id < b->id;
         });
+        // Highest weight first; the first permit or block ends the sublayer.
         for (const Filter* f : qAsConst(filters)) {
-            if (f->callout.isNull() || !filterMatches(*f, flow))
+            if (!filterMatches(*f, flow))
                 continue;
-            if (!registered)
-                registered = registeredCallouts();
-            if (registered->contains(f->callout))
-                callouts.append(WfpCalloutCall{f->callout, f->key, f->action,
-                                               f->context.isNull() ? QByteArray() : m.contexts.value(f->context).data});
-        }
-        for (const Filter* f : qAsConst(filters)) {
-            if ((f->action != FWP_ACTION_PERMIT && f->action != FWP_ACTION_BLOCK) || !filterMatches(*f, flow))
+            bool calloutBlock = false;
+            bool reached = false;
+            const Decision d = filterDecision(*f, registered, &calloutBlock, &reached);
+            if (reached)
+                verdict.callouts.append(WfpCalloutCall{f->callout, f->key, f->action,
+                                                       f->context.isNull() ? QByteArray() : m.contexts.value(f->context).data});
+            if (d == Decision::None)
                 continue;
-            if (f->action == FWP_ACTION_BLOCK)
-                return WfpVerdict{false, f->key, sl, callouts};
-            if (!permitted)
-                permit = WfpVerdict{true, f->key, sl, {}};
-            permitted = true;
+            // Across sublayers: a block overrides a permit unless the permit is hard and the block is not a
+            // callout's; a block stays whatever lower sublayers say.
+            if (d == Decision::Block && decided != Decision::Block && !(hardPermit && !calloutBlock)) {
+                decided = Decision::Block;
+                verdict.filterKey = f->key;
+                verdict.subLayerKey = sl;
+            } else if (d == Decision::Permit && decided == Decision::None) {
+                decided = Decision::Permit;
+                hardPermit = f->flags & FWPM_FILTER_FLAG_CLEAR_ACTION_RIGHT;
+                verdict.filterKey = f->key;
+                verdict.subLayerKey = sl;
+            }
             break;
         }
     }
-    permit.callouts = callouts;
-    return permit;
+    verdict.permitted = decided != Decision::Block;
+    return verdict;
+}
+
+} // namespace
+
+WfpVerdict wfpClassify(const WfpFlow& flow) { return wfpClassify(QList<WfpFlow>{flow}).value(0); }
+
+QList<WfpVerdict> wfpClassify(const QList<WfpFlow>& flows)
+{
+    const Model m = committed();
+    const QSet<QUuid> registered = registeredCallouts();
+    Wfp& w = Wfp::instance();
+    QMutexLocker lock(&w.mutex);
+    QList<WfpVerdict> out;
+    out.reserve(flows.size());
+    for (const WfpFlow& flow : flows)
+        out.append(classify(m, registered, flow));
+    return out;
+}
+
+void setCalloutResult(const QUuid& calloutKey, WfpCalloutResult result)
+{
+    Wfp& w = Wfp::instance();
+    QMutexLocker lock(&w.mutex);
+    w.calloutResults.insert(calloutKey, result);
 }
 
 void installCalloutDriver(const QString& serviceName, const QList<QUuid>& calloutKeys)
