@@ -34,6 +34,14 @@ protected:
     {
         if (sortRole() == ServerModel::FavIndexRole)
             return left.row() < right.row();
+        // By name without a copy of each name per comparison: sorting a large list compares it often.
+        if (sortRole() == ServerModel::NameRole && !isSortLocaleAware()) {
+            const auto* model = static_cast<const ServerModel*>(sourceModel());
+            const QString language = displayLanguage();
+            return model->serverAt(left.row())->serverPart(language).compare(
+                       model->serverAt(right.row())->serverPart(language), sortCaseSensitivity())
+                   < 0;
+        }
         if (sortRole() == ServerModel::AveragePingRole) {
             const bool leftMeasured = left.data(ServerModel::MeasuredRole).toBool();
             const bool rightMeasured = right.data(ServerModel::MeasuredRole).toBool();

@@ -11,27 +11,20 @@ VPNServer::VPNServer(QObject* parent) : QObject(parent)
     });
 }
 
-namespace {
-
-void cutName(const QString& name, QString* country, QString* server)
+// The first piece of the name split at every ", " is the country, the second the server.
+VPNServer::LocalizedName::LocalizedName(const QString& text) : name(text)
 {
-    const QStringList pieces = name.split(QStringLiteral(", "));
-    *country = pieces.value(0);
-    *server = pieces.value(1);
-}
-
-} // namespace
-
-void VPNServer::setNameEn(const QString& name)
-{
-    m_nameEn = name;
-    cutName(name, &m_countryEn, &m_serverEn);
-}
-
-void VPNServer::setNameRu(const QString& name)
-{
-    m_nameRu = name;
-    cutName(name, &m_countryRu, &m_serverRu);
+    const QLatin1String separator(", ");
+    const int first = name.indexOf(separator);
+    if (first < 0) {
+        countryLength = name.size();
+        serverStart = name.size();
+        return;
+    }
+    countryLength = first;
+    serverStart = first + separator.size();
+    const int second = name.indexOf(separator, serverStart);
+    serverLength = (second < 0 ? name.size() : second) - serverStart;
 }
 
 void VPNServer::setPublicIps(const QList<QHostAddress>& ips)
@@ -57,6 +50,34 @@ void VPNServer::setDemo(bool demo)
     emit demoChanged();
 }
 
+void VPNServer::insertService(const QString& name, const ServiceRecord& record)
+{
+    for (NamedService& s : m_services) {
+        if (s.name == name) {
+            s.record = record;
+            return;
+        }
+    }
+    m_services.append({name, record});
+}
+
+QHash<QString, ServiceRecord> VPNServer::services() const
+{
+    QHash<QString, ServiceRecord> all;
+    for (const NamedService& s : m_services)
+        all.insert(s.name, s.record);
+    return all;
+}
+
+bool VPNServer::hasService(const QString& name) const
+{
+    for (const NamedService& s : m_services) {
+        if (s.name == name)
+            return true;
+    }
+    return false;
+}
+
 ServiceRecord VPNServer::service(const QString& protocol) const
 {
     QString name = protocol;
@@ -64,16 +85,30 @@ ServiceRecord VPNServer::service(const QString& protocol) const
         name = QStringLiteral("ovpn_tcp");
     else if (protocol.contains(QLatin1String("udp")))
         name = QStringLiteral("ovpn_udp");
-    return m_services.value(name);
+    for (const NamedService& s : m_services) {
+        if (s.name == name)
+            return s.record;
+    }
+    return {};
+}
+
+const VPNServer::LocalizedName& VPNServer::localized(const QString& language) const
+{
+    return language == QLatin1String("ru") ? m_ru : m_en;
 }
 
 void VPNServer::splitLocalizedName(const QString& language, QString* country, QString* server) const
 {
-    const bool ru = language == QLatin1String("ru");
+    const LocalizedName& name = localized(language);
     if (country)
-        *country = ru ? m_countryRu : m_countryEn;
+        *country = name.country().toString();
     if (server)
-        *server = ru ? m_serverRu : m_serverEn;
+        *server = name.server().toString();
+}
+
+QStringRef VPNServer::serverPart(const QString& language) const
+{
+    return localized(language).server();
 }
 
 QString VPNServer::favouriteGroup() const

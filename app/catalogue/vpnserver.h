@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QStringList>
+#include <QVector>
 
 #include <optional>
 
@@ -27,10 +28,10 @@ public:
     void setId(int id) { m_id = id; }
     QString countryCode() const { return m_countryCode; }
     void setCountryCode(const QString& code) { m_countryCode = code; }
-    QString nameEn() const { return m_nameEn; }
-    void setNameEn(const QString& name);
-    QString nameRu() const { return m_nameRu; }
-    void setNameRu(const QString& name);
+    QString nameEn() const { return m_en.name; }
+    void setNameEn(const QString& name) { m_en = LocalizedName(name); }
+    QString nameRu() const { return m_ru.name; }
+    void setNameRu(const QString& name) { m_ru = LocalizedName(name); }
     QHostAddress lanIp() const { return m_lanIp; }
     void setLanIp(const QHostAddress& ip) { m_lanIp = ip; }
     int randomPriority() const { return m_randomPriority; }
@@ -45,13 +46,16 @@ public:
     bool demo() const { return m_demo; }
     void setDemo(bool demo);
 
-    void insertService(const QString& name, const ServiceRecord& record) { m_services.insert(name, record); }
-    QHash<QString, ServiceRecord> services() const { return m_services; }
+    void insertService(const QString& name, const ServiceRecord& record);
+    QHash<QString, ServiceRecord> services() const;
+    bool hasService(const QString& name) const;
     // "tcp" in the protocol selects "ovpn_tcp", "udp" selects "ovpn_udp", any other text the service of that name.
     ServiceRecord service(const QString& protocol) const;
 
     // The Russian name for "ru", else the English one, cut at ", " into country and server.
     void splitLocalizedName(const QString& language, QString* country, QString* server) const;
+    // The server part of that name without a copy, for sorting.
+    QStringRef serverPart(const QString& language) const;
 
     bool isFavourite() const;
     void setFavourite(bool on);
@@ -71,13 +75,32 @@ private:
     QString favouriteGroup() const;
     QString optimalGroup() const;
 
-    QHash<QString, ServiceRecord> m_services;
+    // A name with the places of its country and server parts: cut once, as sorting asks for the parts on
+    // every comparison, without a copy of each part per server.
+    struct LocalizedName
+    {
+        LocalizedName() = default;
+        explicit LocalizedName(const QString& text);
+        QStringRef country() const { return name.leftRef(countryLength); }
+        QStringRef server() const { return name.midRef(serverStart, serverLength); }
+        QString name;
+        int countryLength = 0;
+        int serverStart = 0;
+        int serverLength = 0;
+    };
+    struct NamedService
+    {
+        QString name;
+        ServiceRecord record;
+    };
+    const LocalizedName& localized(const QString& language) const;
+
+    // A server has three or four services: a short list costs less than a hash and is searched as fast.
+    QVector<NamedService> m_services;
     qint32 m_id = -1;
     QString m_countryCode = QStringLiteral("");
-    QString m_nameEn;
-    QString m_nameRu;
-    // The names cut once, as sorting asks for them on every comparison.
-    QString m_countryEn, m_serverEn, m_countryRu, m_serverRu;
+    LocalizedName m_en;
+    LocalizedName m_ru;
     // The favourite mark once read; the settings file stays where it is written.
     mutable std::optional<bool> m_favourite;
     QHostAddress m_lanIp;
