@@ -28,7 +28,7 @@ namespace {
 // and built in short steps, so the window keeps drawing while a list of thousands of servers loads.
 constexpr int kInlineListBytes = 256 * 1024;
 // How long one step of a large build may hold the GUI thread.
-constexpr qint64 kStepNs = 15 * 1000 * 1000;
+constexpr qint64 kStepNs = 8 * 1000 * 1000;
 
 VPNServer* makeServer(const ServerEntry& entry)
 {
@@ -67,7 +67,6 @@ ServersController::ServersController(QObject* parent) : QObject(parent)
 
 ServersController::~ServersController()
 {
-    qDeleteAll(m_building);
     qDebug() << "Exit delete serversContr;";
 }
 
@@ -82,7 +81,6 @@ QList<VPNServer*> ServersController::parseServerList(const QByteArray& xml, qint
 void ServersController::processServersData(const QByteArray& xml)
 {
     const quint64 generation = ++m_generation;
-    dropPendingBuild();
     if (xml.size() <= kInlineListBytes) {
         installServers(parseServerList(xml));
         return;
@@ -95,34 +93,41 @@ void ServersController::processServersData(const QByteArray& xml)
             QCoreApplication::instance(),
             [self, generation, entries] {
                 if (self && self->m_generation == generation)
-                    self->buildStep(generation, entries);
+                    self->buildStep(generation, entries, 0);
             },
             Qt::QueuedConnection);
     });
 }
 
-void ServersController::buildStep(quint64 generation, const std::shared_ptr<QVector<ServerEntry>>& entries)
+void ServersController::buildStep(quint64 generation, const std::shared_ptr<QVector<ServerEntry>>& entries, int next)
 {
-    QElapsedTimer step;
-    step.start();
-    while (m_building.size() < entries->size() && step.nsecsElapsed() < kStepNs)
-        m_building.append(makeServer(entries->at(m_building.size())));
-    if (m_building.size() < entries->size()) {
-        QTimer::singleShot(0, this, [this, generation, entries] {
-            if (m_generation == generation)
-                buildStep(generation, entries);
-        });
+    if (entries->isEmpty()) {
+        emit processServersDataFinished(false);
         return;
     }
-    const QList<VPNServer*> servers = m_building;
-    m_building.clear();
-    installServers(servers);
-}
-
-void ServersController::dropPendingBuild()
-{
-    qDeleteAll(m_building);
-    m_building.clear();
+    if (next == 0)
+        beginCatalogue(entries->size());
+    QElapsedTimer step;
+    step.start();
+    QList<VPNServer*> made;
+    while (next < entries->size() && step.nsecsElapsed() < kStepNs)
+        made.append(makeServer(entries->at(next++)));
+    fileServers(made);
+    const auto later = [this, generation](auto then) {
+        QTimer::singleShot(0, this, [this, generation, then] {
+            if (m_generation == generation)
+                then();
+        });
+    };
+    if (next < entries->size()) {
+        later([this, generation, entries, next] { buildStep(generation, entries, next); });
+        return;
+    }
+    // The rest in turns of their own: each costs tens of milliseconds for tens of thousands of servers.
+    later([this, later] {
+        startPinging();
+        later([this] { finishCatalogue(); });
+    });
 }
 
 void ServersController::installServers(const QList<VPNServer*>& servers)
@@ -131,42 +136,60 @@ void ServersController::installServers(const QList<VPNServer*>& servers)
         emit processServersDataFinished(false);
         return;
     }
+    beginCatalogue(servers.size());
+    fileServers(servers);
+    startPinging();
+    finishCatalogue();
+}
+
+void ServersController::beginCatalogue(int count)
+{
     // The new list is good: only now does the old catalogue go.
     if (!sortedData.isEmpty() || m_selectedServers->rowCount() > 0)
         resetCatalogue();
 
-    qInfo() << QStringLiteral("Upload and parsed %1 servers data.").arg(servers.size());
+    qInfo() << QStringLiteral("Upload and parsed %1 servers data.").arg(count);
     qDebug() << "Job processServersData data";
+    m_newCodes.clear();
+    m_idMap.reserve(count);
+    m_favourites = AppSettings::readChildFlags(QStringLiteral("FavouriteServers"), QStringLiteral("favourite"));
+}
 
-    QList<QString> codes;
-    m_idMap.reserve(servers.size());
-    const QHash<QString, bool> favourites = AppSettings::readChildFlags(QStringLiteral("FavouriteServers"),
-                                                                        QStringLiteral("favourite"));
+void ServersController::fileServers(const QList<VPNServer*>& servers)
+{
     for (VPNServer* server : servers) {
-        server->setFavouriteMark(favourites.value(QString::number(server->id()), false));
+        server->setFavouriteMark(m_favourites.value(QString::number(server->id()), false));
         m_idMap.insert(server->id(), server);
         auto it = sortedData.find(server->countryCode());
         if (it == sortedData.end()) {
             it = sortedData.insert(server->countryCode(), {});
-            codes.append(server->countryCode());
+            m_newCodes.append(server->countryCode());
         }
         it->append(server);
     }
     m_selectedServers->appendServers(servers);
+}
 
+void ServersController::startPinging()
+{
     m_pingService->setServers(m_idMap);
     m_pingService->start();
     Speedtest::instance()->setServers(m_idMap);
+}
 
+void ServersController::finishCatalogue()
+{
     addPlaceholderServers(QStringLiteral("RU"),
                           {{QStringLiteral("Russia, Moscow R1"), QStringLiteral("Россия, Москва R1")},
                            {QStringLiteral("Russia, Moscow R") + QLatin1Char('2'), QStringLiteral("Россия, Москва R2")},
                            {QStringLiteral("Russia, Moscow R") + QLatin1Char('3'), QStringLiteral("Россия, Москва R3")},
                            {QStringLiteral("Russia, Moscow R") + QLatin1Char('4'), QStringLiteral("Россия, Москва R4")}});
-    if (sortedData.contains(QStringLiteral("RU")) && !codes.contains(QStringLiteral("RU")))
-        codes.append(QStringLiteral("RU"));
+    if (sortedData.contains(QStringLiteral("RU")) && !m_newCodes.contains(QStringLiteral("RU")))
+        m_newCodes.append(QStringLiteral("RU"));
 
-    m_countries->setCountries(codes, m_selectedServers);
+    m_countries->setCountries(m_newCodes, m_selectedServers);
+    m_newCodes.clear();
+    m_favourites.clear();
     releaseFreedHeap();
 
     emit isServersChanged();
@@ -196,7 +219,6 @@ void ServersController::resetServers()
 {
     // A list still being read or built belongs to the catalogue being emptied.
     ++m_generation;
-    dropPendingBuild();
     resetCatalogue();
 }
 

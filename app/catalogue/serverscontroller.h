@@ -82,8 +82,12 @@ signals:
     void isServersChanged();
 
 private:
-    void buildStep(quint64 generation, const std::shared_ptr<QVector<ServerEntry>>& entries);
-    void dropPendingBuild();
+    // A large list: servers made and filed in steps of a few milliseconds, from entry `next` on.
+    void buildStep(quint64 generation, const std::shared_ptr<QVector<ServerEntry>>& entries, int next);
+    void beginCatalogue(int count);
+    void fileServers(const QList<VPNServer*>& servers);
+    void startPinging();
+    void finishCatalogue();
     void resetCatalogue();
     void addPlaceholderServers(const QString& code, const QList<QPair<QString, QString>>& names);
     QString currentCountryPart() const;
@@ -98,5 +102,7 @@ private:
     QHash<int, VPNServer*> m_idMap;
     // A large list is built in steps; a newer list or a reset makes the generation of a pending one stale.
     quint64 m_generation = 0;
-    QList<VPNServer*> m_building;
+    // While a list is filed: its country codes in the order they came, and the favourite marks.
+    QList<QString> m_newCodes;
+    QHash<QString, bool> m_favourites;
 };

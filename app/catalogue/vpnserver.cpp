@@ -1,14 +1,67 @@
 #include "catalogue/vpnserver.h"
+#include "catalogue/servermodel.h"
 #include "core/appsettings.h"
+
+#include <QSet>
+
+namespace {
+
+// Every live server, told at once when the settings went back to their defaults: one connection for all
+// of them rather than one per server, which would cost more than the server's own data. GUI thread only.
+QSet<VPNServer*>& liveServers()
+{
+    static QSet<VPNServer*>* servers = [] {
+        auto* set = new QSet<VPNServer*>; // outlives every server, whatever the order of exit
+        QObject::connect(AppSettings::instance(), &AppSettings::defaultSettingsApplied, AppSettings::instance(), [set] {
+            const QSet<VPNServer*> now = *set;
+            for (VPNServer* server : now) {
+                if (set->contains(server))
+                    server->settingsReset();
+            }
+        });
+        return set;
+    }();
+    return *servers;
+}
+
+} // namespace
 
 VPNServer::VPNServer(QObject* parent) : QObject(parent)
 {
-    connect(&m_ping, &Ping::pingChanged, this, &VPNServer::pingChanged);
+    m_ping.setChangeHook([](void* server) { static_cast<VPNServer*>(server)->latencyChanged(); }, this);
+    liveServers().insert(this);
+}
+
+VPNServer::~VPNServer()
+{
+    liveServers().remove(this);
+}
+
+void VPNServer::settingsReset()
+{
     // Views re-read the favourite mark after the settings went back to their defaults.
-    connect(AppSettings::instance(), &AppSettings::defaultSettingsApplied, this, [this] {
-        m_favourite.reset();
-        emit isFavouriteChanged();
-    });
+    m_favourite.reset();
+    favouriteChanged();
+}
+
+void VPNServer::latencyChanged()
+{
+    emit pingChanged();
+    if (m_model)
+        m_model->serverPingChanged(m_row);
+}
+
+void VPNServer::favouriteChanged()
+{
+    emit isFavouriteChanged();
+    if (m_model)
+        m_model->serverFavouriteChanged(m_row);
+}
+
+void VPNServer::setModelRow(ServerModel* model, int row)
+{
+    m_model = model;
+    m_row = row;
 }
 
 // The first piece of the name split at every ", " is the country, the second the server.
@@ -133,7 +186,7 @@ void VPNServer::setFavourite(bool on)
     AppSettings::writeSetting(favouriteGroup(), QStringLiteral("favourite"), on);
     m_favourite = on;
     storeFavouriteAdded(on ? QDateTime::currentDateTime() : QDateTime());
-    emit isFavouriteChanged();
+    favouriteChanged();
 }
 
 void VPNServer::storeFavouriteAdded(const QDateTime& added)

@@ -12,6 +12,8 @@
 
 #include <optional>
 
+class ServerModel;
+
 // One server of the catalogue. Its favourite and optimal marks live in the settings file under its id,
 // so they survive restarts and new server lists.
 class VPNServer : public QObject
@@ -23,6 +25,7 @@ class VPNServer : public QObject
     Q_PROPERTY(bool demo READ demo WRITE setDemo NOTIFY demoChanged)
 public:
     explicit VPNServer(QObject* parent = nullptr);
+    ~VPNServer() override;
 
     int id() const { return m_id; }
     void setId(int id) { m_id = id; }
@@ -65,6 +68,11 @@ public:
     bool isOptimal() const;
     void setOptimal(bool on);
 
+    // The model that lists the server and its row there, told of latency and favourite changes directly:
+    // a connection per server and signal would cost more than the server's own data.
+    void setModelRow(ServerModel* model, int row);
+    void settingsReset();
+
 signals:
     void publicIPListChanged();
     void isFavouriteChanged();
@@ -72,6 +80,8 @@ signals:
     void pingChanged();
 
 private:
+    void latencyChanged();
+    void favouriteChanged();
     QString favouriteGroup() const;
     QString optimalGroup() const;
 
@@ -107,6 +117,8 @@ private:
     qint32 m_randomPriority = 0;
     QList<QHostAddress> m_publicIps;
     Ping m_ping;
+    ServerModel* m_model = nullptr;
+    int m_row = -1;
     bool m_demo = false;
 };
 

@@ -1,4 +1,7 @@
 #pragma once
+#include <QByteArray>
+#include <QString>
+
 #include <vector>
 
 namespace zvtest {
@@ -8,6 +11,13 @@ namespace zvtest {
 // With oneRectangle the window also draws a single plain rectangle, which shows what drawing
 // anything at all costs on this host's renderer.
 int runReferenceWindow(int argc, char* argv[], bool oneRectangle = false);
+
+// A server list of `count` servers spread over `countries` country codes, in the backend's format with
+// three services per server. Every address is on loopback (serverAddress of the server's number, from 1),
+// so a pinger that the catalogue starts reaches only this host. Compact: no white space, no Russian name
+// and two services, so that 20,000 servers fit the 8 MiB guard on downloaded answers.
+QByteArray generateServerList(int count, int countries, bool compact = false);
+QString serverAddress(int number);
 
 // The middle value of a benchmark's rounds (the upper one of an even count); 0 for none.
 double median(std::vector<double> values);
