@@ -17,17 +17,21 @@ const char* kReferenceQml = "import QtQuick 2.15\n"
                             "import \"qrc:/qml/parts\"\n"
                             "import \"qrc:/qml/pages/settings/popups\"\n"
                             "Window { width: 291; height: 476; visible: true; color: \"#F0F7FB\"; title: \"Reference\"\n";
-const char* kRectangleQml = "  Rectangle { x: 20; y: 20; width: 100; height: 40; color: \"#1C98D7\" }\n";
+// The least a window of the program draws: a text, a picture at the size it is shown and a button face.
+const char* kDrawingQml = "  Text { x: 20; y: 20; text: \"Zentrava VPN\"; font.pixelSize: 14 }\n"
+                          "  Image { x: 85; y: 60; width: 120; height: 120; sourceSize: Qt.size(120, 120);\n"
+                          "          source: \"qrc:/images/ui/Connect.svg\" }\n"
+                          "  Rectangle { x: 20; y: 400; width: 251; height: 40; radius: 4; color: \"#1C98D7\" }\n";
 } // namespace
 
-int runReferenceWindow(int argc, char* argv[], bool oneRectangle)
+int runReferenceWindow(int argc, char* argv[])
 {
     QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
     QApplication app(argc, argv);
     registerQmlTypes();
     registerQmlPageTypes();
     QQmlApplicationEngine engine;
-    engine.loadData(QByteArray(kReferenceQml) + (oneRectangle ? kRectangleQml : "") + "}\n");
+    engine.loadData(QByteArray(kReferenceQml) + kDrawingQml + "}\n");
     return engine.rootObjects().isEmpty() ? 1 : app.exec();
 }
 
