@@ -45,6 +45,9 @@ VPNServer* makeServer(const ServerEntry& entry)
     return server;
 }
 
+// Once the pages have made their delegates for a new list, what they freed on the way is given back too.
+constexpr int kSettledMs = 2000;
+
 // The parsing and the models free far more than they keep; hand the pages back to the system.
 void releaseFreedHeap()
 {
@@ -195,6 +198,7 @@ void ServersController::finishCatalogue()
     emit isServersChanged();
     qDebug() << "isServers" << isServers();
     emit processServersDataFinished(true);
+    QTimer::singleShot(kSettledMs, this, [] { releaseFreedHeap(); });
 }
 
 void ServersController::addPlaceholderServers(const QString& code, const QList<QPair<QString, QString>>& names)
