@@ -207,10 +207,12 @@ int main(int argc, char** argv)
         const QString address = zvtest::serverAddress(i);
         winapi::sim::ScriptedEcho echo;
         if (i == 7) {
-            // No answer: the echo completes when its own time-out (the guard's 10 s) runs out.
+            // No answer within this run: the guard's 10 s moves the queue on. (An echo that ends with its
+            // own 10 s time-out would also advance the queue when the guard does, and from then on two
+            // echoes would be in flight, which no longer measures one server at a time.)
             echo.answered = false;
             echo.status = winapi::IP_REQ_TIMED_OUT;
-            echo.delayMs = 10000;
+            echo.delayMs = 3600000;
             expectedMs += 10000;
         } else if (i == 23) {
             // An answer that the host is unreachable reports nothing; the guard timer moves on.
