@@ -103,9 +103,9 @@ bool MachineStore::readFile(QJsonObject* document) const
 {
     *document = QJsonObject();
     QFile file(m_filePath);
-    if (!file.exists())
-        return true;
     if (!file.open(QIODevice::ReadOnly)) {
+        if (!file.exists())
+            return true;
         qWarning() << "winsim: cannot read" << m_filePath << file.errorString();
         return false;
     }
@@ -147,11 +147,15 @@ bool MachineStore::update(const std::function<bool(QJsonObject&)>& change)
 {
     std::unique_ptr<StoreLock> lock;
     for (int attempt = 0;; ++attempt) {
-        if (!QDir().mkpath(m_folder)) {
-            qWarning() << "winsim: cannot create" << m_folder;
-            return false;
-        }
         lock.reset(new StoreLock(m_lockPath));
+        // The folder is made when the lock file cannot be, not checked on every call.
+        if (lock->error() == ENOENT && attempt < 3) {
+            if (!QDir().mkpath(m_folder)) {
+                qWarning() << "winsim: cannot create" << m_folder;
+                return false;
+            }
+            continue;
+        }
         if (lock->tryLock(kLockTimeoutMs))
             break;
         // A machine reset on another thread can remove the folder between making it and locking.
