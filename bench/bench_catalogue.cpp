@@ -1,84 +1,185 @@
-// Two measurements.
-// 1. Parsing a 5000-server list into the catalogue and its models (ServersController::processServersData),
-//    against QDomDocument parsing the same bytes alone. The sides alternate after a warm-up round; neither
-//    timed span holds anything but its own work (the heap is trimmed before each side, outside the span).
-// 2. One round of the pinger over 200 servers on loopback addresses: from PingService::start() until it
-//    stops running, with real ICMP echo; the goal is one second, so its ratio is the median over 1000 ms.
+// Three measurements.
+// 1. A 5000-server list into the catalogue (ServersController::processServersData until it reports the
+//    list built), with its server and country models shown by list views in a window as the pages show
+//    them, and its log lines written, against the simplest reading of the same bytes: one QXmlStreamReader
+//    pass into plain structs. The sides alternate after a warm-up round; the heap is trimmed before each.
+// 2. A pinger round over servers whose simulated echoes answer after 20-120 ms, two of them never
+//    (one without any answer, one whose answer says the host is unreachable), against the sum of
+//    those round trips plus the 10 s guard for each silent server.
+// 3. The pinger's own cost per echo: a round over 200 loopback servers with real echoes, which answer
+//    at once, divided by the echoes.
+#include "catalogue/countrymodel.h"
 #include "catalogue/pingservice.h"
+#include "catalogue/servermodel.h"
+#include "catalogue/serverlist.h"
 #include "catalogue/serverscontroller.h"
 #include "benchreference.h"
 #include "testenv.h"
+#include "winapi/errors.h"
+#include "winapi/sim/control.h"
 
-#include <QCoreApplication>
-#include <QDomDocument>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QHostAddress>
+#include <QQmlContext>
+#include <QQuickView>
+#include <QRandomGenerator>
+#include <QXmlStreamReader>
 
 #include <algorithm>
-#include <malloc.h>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <vector>
 
 namespace {
 
-QByteArray generateList(int count)
+// The simplest reading: every value as the reader gives it, into plain structs, no models.
+struct PlainService
 {
-    static const char* countries[] = {"DE", "NL", "US", "FR", "GB", "SE", "FI", "CH", "JP", "SG", "CA", "PL"};
-    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<servers>\n";
-    for (int i = 1; i <= count; ++i) {
-        const char* cc = countries[i % 12];
-        // Every address is on loopback: the pinger that the catalogue starts may only ever reach this host.
-        const QString ip = QStringLiteral("127.%1.%2.%3").arg(1 + i / 65536).arg((i / 256) % 256).arg(i % 256);
-        xml += QStringLiteral("  <server>\n    <id>%1</id>\n    <country_code>%2</country_code>\n"
-                              "    <name_en>Country %2, Server %1</name_en>\n    <name_ru>Страна %2, Сервер %1</name_ru>\n"
-                              "    <lan_ip>10.8.%3.1</lan_ip>\n    <random_priority>%4</random_priority>\n"
-                              "    <public_ips><ip>%5</ip></public_ips>\n    <services>\n"
-                              "      <ovpn_tcp><ip>%5</ip><vpn_subnet>10.8.0.0</vpn_subnet><service_id>%1</service_id><port>443</port></ovpn_tcp>\n"
-                              "      <ovpn_udp><ip>%5</ip><vpn_subnet>10.9.0.0</vpn_subnet><service_id>%1</service_id><port>1194</port></ovpn_udp>\n"
-                              "      <l2tp><ip>%5</ip><service_id>%1</service_id><port>1701</port></l2tp>\n"
-                              "    </services>\n  </server>\n")
-                   .arg(i)
-                   .arg(QLatin1String(cc))
-                   .arg(i % 250)
-                   .arg(1 + i % 50)
-                   .arg(ip)
-                   .toUtf8();
+    QString name;
+    int id = 0, port = 0;
+    QHostAddress ip, subnet;
+};
+struct PlainServer
+{
+    int id = -1, priority = 0;
+    QString code, nameEn, nameRu;
+    QHostAddress lan;
+    QList<QHostAddress> ips;
+    QVector<PlainService> services;
+};
+
+QVector<PlainServer> referenceParse(const QByteArray& xml)
+{
+    QVector<PlainServer> servers;
+    QXmlStreamReader r(xml);
+    r.readNextStartElement();
+    while (r.readNextStartElement()) {
+        PlainServer s;
+        while (r.readNextStartElement()) {
+            const QStringRef tag = r.name();
+            if (tag == QLatin1String("id")) {
+                s.id = r.readElementText().toInt();
+            } else if (tag == QLatin1String("country_code")) {
+                s.code = r.readElementText();
+            } else if (tag == QLatin1String("name_en")) {
+                s.nameEn = r.readElementText();
+            } else if (tag == QLatin1String("name_ru")) {
+                s.nameRu = r.readElementText();
+            } else if (tag == QLatin1String("lan_ip")) {
+                s.lan = QHostAddress(r.readElementText());
+            } else if (tag == QLatin1String("random_priority")) {
+                s.priority = r.readElementText().toInt();
+            } else if (tag == QLatin1String("public_ips")) {
+                while (r.readNextStartElement())
+                    s.ips.append(QHostAddress(r.readElementText()));
+            } else if (tag == QLatin1String("services")) {
+                while (r.readNextStartElement()) {
+                    PlainService sv;
+                    sv.name = r.name().toString();
+                    while (r.readNextStartElement()) {
+                        const QStringRef field = r.name();
+                        if (field == QLatin1String("ip"))
+                            sv.ip = QHostAddress(r.readElementText());
+                        else if (field == QLatin1String("vpn_subnet"))
+                            sv.subnet = QHostAddress(r.readElementText());
+                        else if (field == QLatin1String("service_id"))
+                            sv.id = r.readElementText().toInt();
+                        else if (field == QLatin1String("port"))
+                            sv.port = r.readElementText().toInt();
+                        else
+                            r.skipCurrentElement();
+                    }
+                    s.services.append(sv);
+                }
+            } else {
+                r.skipCurrentElement();
+            }
+        }
+        servers.append(s);
     }
-    return xml + "</servers>\n";
+    return servers;
 }
 
-void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& msg)
+// The pages' two lists: the servers sorted by name and the countries by name.
+const char* kViewsQml = R"(
+import QtQuick 2.15
+Item {
+    width: 291; height: 476
+    ListView {
+        width: 291; height: 238
+        model: servers ? servers.sortModel : null
+        delegate: Text { height: 20; text: model.country + ", " + model.name + " " + model.averagePing }
+    }
+    ListView {
+        y: 238; width: 291; height: 238
+        model: countries ? countries.filterByName : null
+        delegate: Text { height: 20; text: model.name + " " + model.count + (model.isDown ? " down" : "") }
+    }
+}
+)";
+
+void waitUntilFinished(bool& done)
 {
-    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
-        std::fprintf(stderr, "%s\n", qPrintable(msg));
+    QElapsedTimer t;
+    t.start();
+    while (!done && t.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+}
+
+// Milliseconds of one pinger round from start() until it stops running.
+double pingRound(ServersController& c)
+{
+    PingService* pinger = c.pingService();
+    pinger->stop();
+    QElapsedTimer t;
+    t.start();
+    pinger->start();
+    while (pinger->running() && t.elapsed() < 600000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const double ms = t.nsecsElapsed() / 1e6;
+    pinger->stop();
+    return ms;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    qInstallMessageHandler(quietMessages);
+    QGuiApplication app(argc, argv);
     zvtest::TestWorkDir dir;
-    const QByteArray xml = generateList(5000);
+    const QByteArray xml = zvtest::generateServerList(5000, 12);
+
+    QQuickView view;
+    ServersController controller;
+    view.rootContext()->setContextProperty("servers", controller.selectedServers());
+    view.rootContext()->setContextProperty("countries", controller.countries());
+    view.setSource(QUrl("data:text/plain," + QUrl::toPercentEncoding(kViewsQml)));
+    view.show();
+    bool done = false;
+    QObject::connect(&controller, &ServersController::processServersDataFinished, [&](bool) { done = true; });
 
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 15;
-    std::vector<double> ours, reference;
-    int servers = 0;
+    std::vector<double> ours, reference, parserAlone;
+    int servers = 0, plain = 0;
     for (int r = 0; r <= rounds; ++r) {
         malloc_trim(0);
         QElapsedTimer t;
         t.start();
-        {
-            QDomDocument doc;
-            doc.setContent(xml);
-        } // the document is freed in real use too
+        plain = referenceParse(xml).size();
         const double refMs = t.nsecsElapsed() / 1e6;
 
         malloc_trim(0);
-        ServersController controller;
+        t.start();
+        readServerList(xml);
+        const double parserMs = t.nsecsElapsed() / 1e6;
+
+        malloc_trim(0);
+        done = false;
         t.start();
         controller.processServersData(xml);
+        waitUntilFinished(done);
         const double oursMs = t.nsecsElapsed() / 1e6;
         controller.pingService()->stop();
         servers = controller.idMap().size();
@@ -88,38 +189,77 @@ int main(int argc, char** argv)
             continue; // warm-up
         reference.push_back(refMs);
         ours.push_back(oursMs);
+        parserAlone.push_back(parserMs);
     }
     const double o = zvtest::median(ours);
     const double ref = zvtest::median(reference);
-    std::printf("servers %d, bytes %d\n", servers, int(xml.size()));
-    std::printf("catalogue (parse + models) median %.2f ms\n", o);
-    std::printf("QDomDocument parse alone median %.2f ms\n", ref);
+    std::printf("servers %d (reference read %d), bytes %d\n", servers, plain, int(xml.size()));
+    std::printf("catalogue (parse, models, views) median %.2f ms\n", o);
+    std::printf("reference (one stream-reader pass into plain structs) median %.2f ms\n", ref);
+    std::printf("of the catalogue: its parser alone (on a pool thread in the program) median %.2f ms\n",
+                zvtest::median(parserAlone));
 
-    // One pinger round over 200 loopback servers.
-    const QByteArray small = generateList(200);
-    std::vector<double> pingRounds;
-    int pinged = 0;
-    for (int r = 0; r <= 5; ++r) {
-        ServersController controller;
-        controller.processServersData(small);
-        PingService* pinger = controller.pingService();
-        pinger->stop();
-        int finished = 0;
-        QObject::connect(pinger, &PingService::pingingFinished, [&](int id) { finished += id > 0; });
+    // Simulated round trips of 20-120 ms, two servers silent.
+    const int delayed = 40;
+    QRandomGenerator rng(30);
+    double expectedMs = 0;
+    for (int i = 1; i <= delayed; ++i) {
+        const QString address = zvtest::serverAddress(i);
+        winapi::sim::ScriptedEcho echo;
+        if (i == 7) {
+            // No answer within this run: the guard's 10 s moves the queue on. (An echo that ends with its
+            // own 10 s time-out would also advance the queue when the guard does, and from then on two
+            // echoes would be in flight, which no longer measures one server at a time.)
+            echo.answered = false;
+            echo.status = winapi::IP_REQ_TIMED_OUT;
+            echo.delayMs = 3600000;
+            expectedMs += 10000;
+        } else if (i == 23) {
+            // An answer that the host is unreachable reports nothing; the guard timer moves on.
+            echo.status = winapi::IP_DEST_HOST_UNREACHABLE;
+            echo.delayMs = 30;
+            expectedMs += 10000;
+        } else {
+            echo.delayMs = 20 + rng.bounded(101);
+            echo.roundTripTime = quint32(echo.delayMs);
+            expectedMs += echo.delayMs;
+        }
+        winapi::sim::scriptEcho(address, echo);
+    }
+    std::vector<double> delayedRounds;
+    {
+        ServersController c;
+        c.processServersData(zvtest::generateServerList(delayed, 12));
+        // The echo that the list's own pinger start sent must not overlap the measured rounds.
+        c.pingService()->stop();
         QElapsedTimer t;
         t.start();
-        pinger->start();
-        while (pinger->running() && t.elapsed() < 60000)
+        while (t.elapsed() < 300)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        const double ms = t.nsecsElapsed() / 1e6;
-        pinger->stop();
-        pinged = finished;
-        if (r > 0)
-            pingRounds.push_back(ms);
+        for (int r = 0; r < 2; ++r)
+            delayedRounds.push_back(pingRound(c));
     }
-    const double pingMs = zvtest::median(pingRounds);
-    std::printf("ping round of %d servers (%d answered) median %.1f ms, goal 1000 ms\n", 200, pinged, pingMs);
-    std::printf("ratio ping_round %.3f\n", pingMs / 1000.0);
+    winapi::sim::clearEchoScripts();
+    const double delayedMs = zvtest::median(delayedRounds);
+    std::printf("ping round of %d servers with simulated round trips: median %.1f ms, round trips and guards %.1f ms\n",
+                delayed, delayedMs, expectedMs);
+
+    // Real loopback echoes answer at once: the round is the pinger's own cost.
+    std::vector<double> loopRounds;
+    {
+        ServersController c;
+        c.processServersData(zvtest::generateServerList(200, 12));
+        for (int r = 0; r <= 5; ++r) {
+            const double ms = pingRound(c);
+            if (r > 0)
+                loopRounds.push_back(ms);
+        }
+    }
+    const double perEchoMs = zvtest::median(loopRounds) / 200;
+    std::printf("ping round of 200 loopback servers: %.3f ms per echo, goal 0.1 ms\n", perEchoMs);
+
     std::printf("ratio catalogue_parse %.3f\n", o / ref);
+    std::printf("ratio ping_round %.3f\n", delayedMs / expectedMs);
+    std::printf("ratio ping_echo_overhead %.3f\n", perEchoMs / 0.1);
     return 0;
 }

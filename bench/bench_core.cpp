@@ -1,5 +1,6 @@
 // Cold start to the first drawn frame: the program against a bare QQmlApplicationEngine that loads a
-// plain window with the same imports as main.qml. Runs alternate in one session after a warm-up round;
+// minimal window with the same imports as main.qml drawing one text, one picture and one rectangle
+// (zvtest::runReferenceWindow), with the same scene graph. Runs alternate in one session after a warm-up round;
 // each starts a fresh process in a fresh working directory. The first drawn frame is the first of Qt's
 // render-loop timing lines (on stderr) that did render or swap: the very first line of the threaded loop
 // comes before any GL context exists and draws nothing.

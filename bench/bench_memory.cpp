@@ -1,9 +1,11 @@
-// Peak resident memory (VmHWM) of the program idle on its Connect page, signed in with the demo code
-// and the server list and configurations loaded from a local fake backend, 10 s after the list
-// arrived, against a bare Qt Quick window with the same imports as main.qml after 10 s. Each side
-// runs as its own process in a fresh working directory; the sides alternate after a warm-up round
-// and the figures are medians. For scale it also prints the same bare window drawing one plain
-// rectangle: on a software renderer the first thing drawn costs far more than an empty window.
+// Memory of the program idle on its Connect page, signed in with the demo code and the server list and
+// configurations loaded from a local fake backend, 10 s after the list arrived, against a minimal
+// Qt Quick window with the same imports as main.qml that draws one text, one picture and one rectangle,
+// after 10 s. Read for each: the peak resident set (VmHWM) and the anonymous memory (RssAnon, the heap
+// and the renderer's buffers: what the process itself holds, beside the shared libraries). Then both
+// again on the software path (QMLSCENE_DEVICE=softwarecontext for both). Each side runs as its own
+// process in a fresh working directory; the sides alternate after a warm-up round and the figures are
+// medians.
 
 #include "core/appsettings.h"
 #include "core/settingscipher.h"
@@ -30,15 +32,21 @@ namespace {
 
 constexpr int kIdleMs = 10000;
 
-// Peak resident set of a live process in KiB, 0 when unreadable.
-long peakResidentKiB(qint64 pid)
+struct Reading
+{
+    double peakMiB = 0;
+    double anonMiB = 0;
+};
+
+// A field of a live process's status in KiB ("VmHWM", "RssAnon"), 0 when unreadable.
+long statusKiB(qint64 pid, const QByteArray& field)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLong();
     }
     return 0;
 }
@@ -51,28 +59,36 @@ void waitFor(int ms)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 }
 
-// Starts the process, waits until ready() holds (at most 60 s), then kIdleMs more; its peak in KiB.
+// Starts the process, waits until ready() holds (at most 60 s), then kIdleMs more; its reading (zero when none).
 template<typename Ready>
-long measure(const QString& program, const QStringList& args, const QString& workDir, Ready ready)
+Reading measure(const QString& program, const QStringList& args, const QString& workDir, bool software, Ready ready)
 {
     QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (software)
+        env.insert(QStringLiteral("QMLSCENE_DEVICE"), QStringLiteral("softwarecontext"));
+    else
+        env.remove(QStringLiteral("QMLSCENE_DEVICE"));
+    p.setProcessEnvironment(env);
     p.setWorkingDirectory(workDir);
     p.setStandardOutputFile(QProcess::nullDevice());
     p.setStandardErrorFile(QProcess::nullDevice());
     p.start(program, args);
     if (!p.waitForStarted(10000))
-        return 0;
+        return {};
     QElapsedTimer t;
     t.start();
     while (!ready() && t.elapsed() < 60000 && p.state() == QProcess::Running)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     if (!ready())
-        return 0;
+        return {};
     waitFor(kIdleMs);
-    const long kib = p.state() == QProcess::Running ? peakResidentKiB(p.processId()) : 0;
+    Reading reading;
+    if (p.state() == QProcess::Running)
+        reading = {statusKiB(p.processId(), "VmHWM") / 1024.0, statusKiB(p.processId(), "RssAnon") / 1024.0};
     p.kill();
     p.waitForFinished(5000);
-    return kib;
+    return reading;
 }
 
 } // namespace
@@ -81,8 +97,6 @@ int main(int argc, char* argv[])
 {
     if (argc > 1 && qstrcmp(argv[1], "--reference") == 0)
         return zvtest::runReferenceWindow(argc, argv);
-    if (argc > 1 && qstrcmp(argv[1], "--reference-drawn") == 0)
-        return zvtest::runReferenceWindow(argc, argv, true);
 
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
@@ -108,50 +122,64 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    std::vector<double> ours, reference, drawn;
+    // Medians over the rounds: peak and anonymous memory of each side, then the software path's peaks.
+    std::vector<double> oursPeak, refPeak, oursAnon, refAnon, oursSoft, refSoft;
     for (int round = 0; round <= rounds; ++round) {
-        QTemporaryDir oursDir, refDir;
-        zvtest::FakeBackend backend;
-        backend.setConfigArchive(archive);
-        if (!backend.start()) {
-            std::fprintf(stderr, "cannot start the fake backend\n");
-            return 1;
+        Reading sides[2][2]; // [software][program, reference]
+        for (int software = 0; software < 2; ++software) {
+            QTemporaryDir oursDir, refDir;
+            zvtest::FakeBackend backend;
+            backend.setConfigArchive(archive);
+            if (!backend.start()) {
+                std::fprintf(stderr, "cannot start the fake backend\n");
+                return 1;
+            }
+            {
+                const QString previous = QDir::currentPath();
+                QDir::setCurrent(oursDir.path());
+                AppSettings* s = AppSettings::instance();
+                AppSettings::writeSetting("Service", "instanceKey", key);
+                s->setBackendBaseAddress(backend.baseAddress());
+                s->setObfuscationKey(QString(128, QLatin1Char('k')));
+                s->setCode(QStringLiteral("202600001234"));
+                AppSettings::writeSetting(QString(), QStringLiteral("isLogin"), true);
+                QDir::setCurrent(previous);
+            }
+            const auto listed = [&] {
+                return backend.countTo(QStringLiteral("/api/serverlist.php")) > 0
+                       && backend.countTo(QStringLiteral("/api/vpn_get_config.php")) > 0;
+            };
+            sides[software][0] = measure(program, {}, oursDir.path(), software, listed);
+            zvtest::removeInstanceLock(key);
+            sides[software][1] = measure(self, {"--reference"}, refDir.path(), software, [] { return true; });
+            for (const Reading& r : sides[software]) {
+                if (r.peakMiB <= 0) {
+                    std::fprintf(stderr, "no reading; is there a display?\n");
+                    return 1;
+                }
+            }
         }
-        {
-            const QString previous = QDir::currentPath();
-            QDir::setCurrent(oursDir.path());
-            AppSettings* s = AppSettings::instance();
-            AppSettings::writeSetting("Service", "instanceKey", key);
-            s->setBackendBaseAddress(backend.baseAddress());
-            s->setObfuscationKey(QString(128, QLatin1Char('k')));
-            s->setCode(QStringLiteral("202600001234"));
-            AppSettings::writeSetting(QString(), QStringLiteral("isLogin"), true);
-            QDir::setCurrent(previous);
-        }
-        const auto listed = [&] {
-            return backend.countTo(QStringLiteral("/api/serverlist.php")) > 0
-                   && backend.countTo(QStringLiteral("/api/vpn_get_config.php")) > 0;
-        };
-        const double a = measure(program, {}, oursDir.path(), listed) / 1024.0;
-        zvtest::removeInstanceLock(key);
-        const double b = measure(self, {"--reference"}, refDir.path(), [] { return true; }) / 1024.0;
-        const double c = measure(self, {"--reference-drawn"}, refDir.path(), [] { return true; }) / 1024.0;
-        if (a <= 0 || b <= 0 || c <= 0) {
-            std::fprintf(stderr, "no reading (program %.1f MiB, reference %.1f MiB, one rectangle %.1f MiB); is there a display?\n",
-                         a, b, c);
-            return 1;
-        }
-        std::printf("round %d program %.1f MiB reference %.1f MiB one rectangle %.1f MiB%s\n", round, a, b, c,
-                    round == 0 ? " (warm-up)" : "");
+        std::printf("round %d program %.1f MiB (anonymous %.1f) reference %.1f MiB (anonymous %.1f); software path "
+                    "program %.1f MiB reference %.1f MiB%s\n",
+                    round, sides[0][0].peakMiB, sides[0][0].anonMiB, sides[0][1].peakMiB, sides[0][1].anonMiB,
+                    sides[1][0].peakMiB, sides[1][1].peakMiB, round == 0 ? " (warm-up)" : "");
+        std::fflush(stdout);
         if (round == 0)
             continue;
-        ours.push_back(a);
-        reference.push_back(b);
-        drawn.push_back(c);
+        oursPeak.push_back(sides[0][0].peakMiB);
+        refPeak.push_back(sides[0][1].peakMiB);
+        oursAnon.push_back(sides[0][0].anonMiB);
+        refAnon.push_back(sides[0][1].anonMiB);
+        oursSoft.push_back(sides[1][0].peakMiB);
+        refSoft.push_back(sides[1][1].peakMiB);
     }
-    const double m1 = zvtest::median(ours), m2 = zvtest::median(reference), m3 = zvtest::median(drawn);
-    std::printf("median peak resident program %.1f MiB reference %.1f MiB\n", m1, m2);
-    std::printf("for scale: the reference drawing one rectangle %.1f MiB (%.3f of the bare reference)\n", m3, m3 / m2);
-    std::printf("ratio idle_memory %.3f\n", m1 / m2);
+    using zvtest::median;
+    std::printf("median peak resident program %.1f MiB reference %.1f MiB\n", median(oursPeak), median(refPeak));
+    std::printf("median anonymous program %.1f MiB reference %.1f MiB\n", median(oursAnon), median(refAnon));
+    std::printf("median peak resident on the software path program %.1f MiB reference %.1f MiB\n", median(oursSoft),
+                median(refSoft));
+    std::printf("ratio idle_memory %.3f\n", median(oursPeak) / median(refPeak));
+    std::printf("ratio idle_anonymous_memory %.3f\n", median(oursAnon) / median(refAnon));
+    std::printf("ratio idle_memory_software %.3f\n", median(oursSoft) / median(refSoft));
     return 0;
 }

@@ -1,6 +1,7 @@
-// Cost of a machine-folder read-modify-write (lock file, read, parse, write, rename) against a plain
-// atomic write of the same bytes. The two sides alternate in batches after a warm-up batch of each;
-// the figures are medians of the per-update means of the batches.
+// Cost of a machine-folder read-modify-write (lock file, read, parse, write, rename) against the same
+// atomic replace done plainly: write the same bytes to a temporary file and rename it over the old one,
+// without a sync to disk, as the store does not sync either. The two sides alternate in batches after a
+// warm-up batch of each; the figures are medians of the per-update means of the batches.
 #include "benchreference.h"
 #include "testenv.h"
 #include "winapi/sim/machinestore.h"
@@ -8,7 +9,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonDocument>
-#include <QSaveFile>
+#include <QFile>
 
 #include <algorithm>
 #include <cstdio>
@@ -42,6 +43,9 @@ int main(int argc, char* argv[])
         return true;
     });
     QJsonObject plain = doc;
+    const QString temporary = dir.filePath(QStringLiteral("plain.json.new"));
+    const QByteArray temporaryName = QFile::encodeName(temporary);
+    const QByteArray targetName = QFile::encodeName(dir.filePath(QStringLiteral("plain.json")));
 
     std::vector<double> ours, reference;
     QElapsedTimer timer;
@@ -57,10 +61,11 @@ int main(int argc, char* argv[])
         timer.start();
         for (int i = 0; i < kPerBatch; ++i) {
             plain.insert(QStringLiteral("round"), i);
-            QSaveFile file(dir.filePath(QStringLiteral("plain.json")));
-            file.open(QIODevice::WriteOnly);
+            QFile file(temporary);
+            file.open(QIODevice::WriteOnly | QIODevice::Truncate);
             file.write(QJsonDocument(plain).toJson(QJsonDocument::Indented));
-            file.commit();
+            file.close();
+            std::rename(temporaryName.constData(), targetName.constData());
         }
         const double refUs = timer.nsecsElapsed() / 1000.0 / kPerBatch;
         if (batch == 0)
@@ -69,7 +74,7 @@ int main(int argc, char* argv[])
         reference.push_back(refUs);
     }
     const double o = zvtest::median(ours), r = zvtest::median(reference);
-    std::printf("machine_store_write median %.1f us per update, plain QSaveFile median %.1f us per write\n", o, r);
+    std::printf("machine_store_write median %.1f us per update, plain atomic replace without sync median %.1f us per write\n", o, r);
     std::printf("ratio machine_store_write %.3f\n", o / r);
     return 0;
 }

@@ -21,8 +21,7 @@ set(ZV_ROBOTO_DIR /usr/share/fonts/truetype/roboto/unhinted/RobotoTTF)
 set(ZV_AWESOME_TTF /usr/share/fonts/truetype/font-awesome/fontawesome-webfont.ttf)
 foreach(pair "${ZV_ROBOTO_DIR}/Roboto-Regular.ttf|Roboto-Regular.ttf"
              "${ZV_ROBOTO_DIR}/Roboto-Bold.ttf|Roboto-Bold.ttf"
-             "${ZV_AWESOME_TTF}|AwesomeRegular.ttf"
-             "${ZV_AWESOME_TTF}|AwesomeSolid.ttf")
+             "${ZV_AWESOME_TTF}|AwesomeRegular.ttf")
   string(REPLACE "|" ";" pair "${pair}")
   list(GET pair 0 src)
   list(GET pair 1 dst)

@@ -1,7 +1,6 @@
 pragma Singleton
 import QtQuick 2.15
 import QtQuick.Controls 2.15
-import QtGraphicalEffects 1.15
 
 // Toast; the main window parents it to its overlay so it shows above everything.
 // It is part of the module RORAzo and so imports neither it nor Constants (that
@@ -27,18 +26,24 @@ ToolTip {
         wrapMode: Text.WrapAtWordBoundaryOrAnywhere
     }
     background: Item {
+        // The soft shadow as rings of faint rectangles, darkest near the edge: a graphics effect would
+        // make an OpenGL context even where the window draws in software.
+        Repeater {
+            model: 5
+            Rectangle {
+                anchors.fill: parent
+                anchors.margins: -2 * (index + 1)
+                anchors.topMargin: -2 * (index + 1) + 2
+                anchors.bottomMargin: -2 * (index + 1) - 2
+                radius: toast.radius + 2 * (index + 1)
+                color: Qt.rgba(0, 0, 0, 0.05)
+            }
+        }
         Rectangle {
             id: toastBack
             anchors.fill: parent
             color: "white"
             radius: toast.radius
-        }
-        DropShadow {
-            anchors.fill: toastBack
-            source: toastBack
-            radius: 10
-            samples: 21
-            color: "#40000000"
         }
     }
 }

@@ -61,10 +61,10 @@ QList<QByteArray> nonEmptyParts(const QByteArray& body, char separator)
 
 } // namespace
 
-QString xmlShapeError(const QByteArray& body)
+QString xmlShapeError(const QByteArray& body, qint64 maxSize)
 {
-    if (body.size() > maxXmlSize)
-        return QStringLiteral("document larger than %1 bytes").arg(maxXmlSize);
+    if (body.size() > maxSize)
+        return QStringLiteral("document larger than %1 bytes").arg(maxSize);
     // A plain scan of the markup: a second full XML parse before the DOM one would cost about a
     // third of the catalogue's parse. Raw '<' cannot stand in text or attribute values, so every
     // '<' opens markup; comments, CDATA and processing instructions are skipped whole.

@@ -67,7 +67,7 @@ constexpr int maxXmlDepth = 32;
 constexpr qint64 maxXmlSize = 8ll * 1024 * 1024;
 // Empty when the document is within the size and depth above, otherwise why it is not. Reads
 // without recursion; what is not well-formed is left to the DOM parser to report.
-QString xmlShapeError(const QByteArray& body);
+QString xmlShapeError(const QByteArray& body, qint64 maxSize = maxXmlSize);
 
 QList<Tariff> parseTariffs(const QByteArray& body);
 QList<UserCode> parseUserCodes(const QByteArray& body);

@@ -1,7 +1,58 @@
 #include "catalogue/countrymodel.h"
 #include "catalogue/servermodel.h"
 
+#include "catalogue/vpnserver.h"
+
 #include <QDebug>
+#include <QPointer>
+#include <QSet>
+
+// The rows of the server model that belong to one country, in the server model's order. Reads and writes go
+// to the server model; its changes come in through the country model, which knows each row's country.
+class CountryServers : public QAbstractListModel
+{
+public:
+    CountryServers(ServerModel* source, QObject* parent) : QAbstractListModel(parent), m_source(source) {}
+    // The rows go before the server model does (the country model regroups then), so a row always names a
+    // live server; the role names are asked for later too.
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : rows.size(); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        return inRange(index) ? m_source->data(sourceIndex(index.row()), role) : QVariant();
+    }
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        return inRange(index) && m_source->setData(sourceIndex(index.row()), value, role);
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        return inRange(index) ? m_source->flags(sourceIndex(index.row())) : Qt::NoItemFlags;
+    }
+    QHash<int, QByteArray> roleNames() const override { return m_source ? m_source->roleNames() : QHash<int, QByteArray>(); }
+
+    void appendRow(int sourceRow)
+    {
+        beginInsertRows(QModelIndex(), rows.size(), rows.size());
+        rows.append(sourceRow);
+        endInsertRows();
+    }
+    void setRows(QVector<int> list)
+    {
+        beginResetModel();
+        rows = std::move(list);
+        endResetModel();
+    }
+    void rowsChanged(int first, int last, const QVector<int>& roles) { emit dataChanged(index(first), index(last), roles); }
+
+    QVector<int> rows;
+
+private:
+    bool inRange(const QModelIndex& index) const { return index.isValid() && index.row() >= 0 && index.row() < rows.size(); }
+    QModelIndex sourceIndex(int row) const { return m_source->index(rows.at(row)); }
+
+    QPointer<ServerModel> m_source;
+};
 
 namespace {
 
@@ -125,18 +176,32 @@ void CountryModel::setCountries(const QList<QString>& codes, ServerModel* server
     if (!m_codes.isEmpty())
         clearCountries();
     QStringList unique;
+    QSet<QString> seen;
     for (const QString& code : codes) {
-        if (!unique.contains(code))
+        if (!seen.contains(code)) {
+            seen.insert(code);
             unique.append(code);
+        }
     }
     if (unique.isEmpty())
         return;
+    watch(servers);
+
+    // One group per code ignoring letter case; each country view shows its group.
+    QHash<QString, int> groupOfFolded;
     beginInsertRows(QModelIndex(), 0, unique.size() - 1);
     for (const QString& code : qAsConst(unique)) {
+        const QString folded = code.toCaseFolded();
+        auto group = groupOfFolded.constFind(folded);
+        if (group == groupOfFolded.constEnd()) {
+            group = groupOfFolded.insert(folded, m_groups.size());
+            m_groups.append(QVector<CountryServers*>());
+        }
+        auto* rows = new CountryServers(servers, this);
+        m_groups[*group].append(rows);
         auto* proxy = new CountryProxy(code, this);
-        proxy->setSourceModel(servers);
+        proxy->setSourceModel(rows);
         proxy->setDynamicSortFilter(true);
-        proxy->sort(0, Qt::AscendingOrder);
         m_countryProxies.insert(code, proxy);
         m_codes.append(code);
         const int row = m_codes.size() - 1;
@@ -145,9 +210,109 @@ void CountryModel::setCountries(const QList<QString>& codes, ServerModel* server
                     forwardCountryChange(row, roles);
                 });
     }
+    m_groupOfFolded = groupOfFolded;
+    regroup();
+    // Sorted once the rows are in: the sort role has no value, so each country keeps the server order.
+    for (QSortFilterProxyModel* proxy : qAsConst(m_countryProxies))
+        proxy->sort(0, Qt::AscendingOrder);
     endInsertRows();
 }
 
+void CountryModel::watch(ServerModel* servers)
+{
+    if (m_servers == servers)
+        return;
+    if (m_servers)
+        disconnect(m_servers, nullptr, this, nullptr);
+    m_servers = servers;
+    if (!servers)
+        return;
+    // The server model only appends rows and drops them all; anything else regroups from scratch.
+    connect(servers, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        if (first == m_rowGroup.size() && last == m_servers->rowCount() - 1)
+            groupRows(first);
+        else
+            regroup();
+    });
+    connect(servers, &QAbstractItemModel::rowsRemoved, this, &CountryModel::regroup);
+    connect(servers, &QAbstractItemModel::rowsMoved, this, &CountryModel::regroup);
+    connect(servers, &QAbstractItemModel::modelReset, this, &CountryModel::regroup);
+    connect(servers, &QAbstractItemModel::layoutChanged, this, &CountryModel::regroup);
+    connect(servers, &QAbstractItemModel::dataChanged, this, &CountryModel::serversChanged);
+    connect(servers, &QObject::destroyed, this, [this] {
+        m_servers = nullptr;
+        regroup();
+    });
+}
+
+int CountryModel::groupOf(const QString& code)
+{
+    auto it = m_groupOfCode.constFind(code);
+    if (it == m_groupOfCode.constEnd())
+        it = m_groupOfCode.insert(code, m_groupOfFolded.value(code.toCaseFolded(), -1));
+    return *it;
+}
+
+void CountryModel::groupRows(int first)
+{
+    const int count = m_servers ? m_servers->rowCount() : 0;
+    for (int row = first; row < count; ++row) {
+        const int group = groupOf(m_servers->serverAt(row)->countryCode());
+        m_rowGroup.append(group);
+        m_rowPlace.append(group < 0 ? -1 : m_groupSize[group]++);
+        if (group >= 0) {
+            for (CountryServers* rows : qAsConst(m_groups.at(group)))
+                rows->appendRow(row);
+        }
+    }
+}
+
+void CountryModel::regroup()
+{
+    const int count = m_servers ? m_servers->rowCount() : 0;
+    m_rowGroup.clear();
+    m_rowPlace.clear();
+    m_rowGroup.reserve(count);
+    m_rowPlace.reserve(count);
+    m_groupSize.fill(0, m_groups.size());
+    QVector<QVector<int>> members(m_groups.size());
+    for (int row = 0; row < count; ++row) {
+        const int group = groupOf(m_servers->serverAt(row)->countryCode());
+        m_rowGroup.append(group);
+        m_rowPlace.append(group < 0 ? -1 : m_groupSize[group]++);
+        if (group >= 0)
+            members[group].append(row);
+    }
+    for (int group = 0; group < m_groups.size(); ++group) {
+        for (CountryServers* rows : qAsConst(m_groups.at(group)))
+            rows->setRows(members.at(group));
+    }
+}
+
+void CountryModel::serversChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles)
+{
+    const int first = qMax(0, topLeft.row());
+    const int last = qMin(bottomRight.row(), m_rowGroup.size() - 1);
+    if (first > last)
+        return;
+    // Per group, the span of its places that the changed rows cover: one report per country view.
+    QHash<int, QPair<int, int>> spans;
+    for (int row = first; row <= last; ++row) {
+        const int group = m_rowGroup.at(row);
+        if (group < 0)
+            continue;
+        const int place = m_rowPlace.at(row);
+        auto it = spans.find(group);
+        if (it == spans.end())
+            spans.insert(group, {place, place});
+        else
+            it->second = place;
+    }
+    for (auto it = spans.constBegin(); it != spans.constEnd(); ++it) {
+        for (CountryServers* rows : qAsConst(m_groups.at(it.key())))
+            rows->rowsChanged(it->first, it->second, roles);
+    }
+}
 void CountryModel::forwardCountryChange(int row, const QVector<int>& roles)
 {
     if (row < 0)
@@ -164,9 +329,19 @@ void CountryModel::clearCountries()
     qDebug() << "row count" << m_codes.size();
     if (!m_codes.isEmpty()) {
         beginRemoveRows(QModelIndex(), 0, m_codes.size() - 1);
-        // A page may still show a dropped proxy; it stays a child of this model.
+        // A page may still show a dropped view; it stays a child of this model, without rows.
         m_countryProxies.clear();
         m_codes.clear();
+        for (const QVector<CountryServers*>& group : qAsConst(m_groups)) {
+            for (CountryServers* rows : group)
+                rows->setRows({});
+        }
+        m_groups.clear();
+        m_groupOfCode.clear();
+        m_groupOfFolded.clear();
+        m_groupSize.clear();
+        m_rowGroup.clear();
+        m_rowPlace.clear();
         endRemoveRows();
     }
     qDebug() << "servers cleared";

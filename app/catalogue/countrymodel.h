@@ -4,6 +4,7 @@
 #include <QSortFilterProxyModel>
 #include <QStringList>
 
+class CountryServers;
 class ServerModel;
 
 // One row per country code, each with a view of that country's servers.
@@ -43,9 +44,26 @@ private:
     void forwardCountryChange(int row, const QVector<int>& roles);
     QSortFilterProxyModel* proxyAt(int row) const;
     bool allRows(QSortFilterProxyModel* proxy, int role) const;
+    void watch(ServerModel* servers);
+    // Files the server rows from `first` on under their countries.
+    void groupRows(int first);
+    int groupOf(const QString& code);
+    void regroup();
+    void serversChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles);
 
     QSortFilterProxyModel* m_filterByName = nullptr;
     QHash<QString, QSortFilterProxyModel*> m_countryProxies;
     // Row order: the codes in the order given, so a row number names the same country everywhere.
     QStringList m_codes;
+
+    // The servers grouped by country once, in one pass over the server rows: each country's view stands on
+    // the rows of its own country instead of filtering every server, so building the countries costs the
+    // number of servers, not countries times servers. Codes that differ only in letter case share a group.
+    ServerModel* m_servers = nullptr;
+    QVector<QVector<CountryServers*>> m_groups;   // group -> the country views that show it
+    QHash<QString, int> m_groupOfFolded;           // country code in folded case -> group
+    QHash<QString, int> m_groupOfCode;             // country code as given -> group, -1 for none
+    QVector<int> m_rowGroup;                       // server row -> group, -1 for none
+    QVector<int> m_rowPlace;                       // server row -> its place within the group
+    QVector<int> m_groupSize;
 };

@@ -11,6 +11,8 @@ void Ping::addSample(int milliseconds)
         samples.removeFirst();
     samples.append(milliseconds);
     emit pingChanged();
+    if (m_hook)
+        m_hook(m_hookContext);
 }
 
 quint32 Ping::sum() const

@@ -28,6 +28,14 @@ public:
     bool hasSamples() const { return !samples.isEmpty(); }
     QVector<qint32> sampleList() const { return samples; }
 
+    // Called after every change besides the signal: the owning server passes it on without a connection
+    // per server.
+    void setChangeHook(void (*hook)(void*), void* context)
+    {
+        m_hook = hook;
+        m_hookContext = context;
+    }
+
 signals:
     void pingChanged();
 
@@ -37,4 +45,6 @@ private:
     int extreme(bool largest) const;
 
     QVector<qint32> samples;
+    void (*m_hook)(void*) = nullptr;
+    void* m_hookContext = nullptr;
 };

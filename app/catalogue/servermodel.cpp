@@ -34,6 +34,14 @@ protected:
     {
         if (sortRole() == ServerModel::FavIndexRole)
             return left.row() < right.row();
+        // By name without a copy of each name per comparison: sorting a large list compares it often.
+        if (sortRole() == ServerModel::NameRole && !isSortLocaleAware()) {
+            const auto* model = static_cast<const ServerModel*>(sourceModel());
+            const QString language = displayLanguage();
+            return model->serverAt(left.row())->serverPart(language).compare(
+                       model->serverAt(right.row())->serverPart(language), sortCaseSensitivity())
+                   < 0;
+        }
         if (sortRole() == ServerModel::AveragePingRole) {
             const bool leftMeasured = left.data(ServerModel::MeasuredRole).toBool();
             const bool rightMeasured = right.data(ServerModel::MeasuredRole).toBool();
@@ -217,8 +225,7 @@ void ServerModel::applySortMode()
 void ServerModel::adopt(VPNServer* server)
 {
     server->setParent(this);
-    connect(server, &VPNServer::pingChanged, this, &ServerModel::updatePings);
-    connect(server, &VPNServer::isFavouriteChanged, this, &ServerModel::handleFavourite);
+    server->setModelRow(this, m_servers.size());
     m_servers.append(server);
 }
 
@@ -248,8 +255,8 @@ void ServerModel::clearServers()
     if (!m_servers.isEmpty()) {
         beginRemoveRows(QModelIndex(), 0, m_servers.size() - 1);
         for (VPNServer* server : qAsConst(m_servers)) {
-            // The objects live on until the event loop runs; their signals must not reach us meanwhile.
-            disconnect(server, nullptr, this, nullptr);
+            // The objects live on until the event loop runs; their changes must not reach us meanwhile.
+            server->setModelRow(nullptr, -1);
             server->deleteLater();
         }
         m_servers.clear();
@@ -258,29 +265,18 @@ void ServerModel::clearServers()
     qDebug() << "servers cleared";
 }
 
-int ServerModel::rowOf(QObject* server) const
+void ServerModel::serverPingChanged(int row)
 {
-    for (int i = 0; i < m_servers.size(); ++i) {
-        if (m_servers.at(i) == server)
-            return i;
-    }
-    return -1;
-}
-
-void ServerModel::updatePings()
-{
-    const int row = rowOf(sender());
-    if (row < 0)
+    if (row < 0 || row >= m_servers.size())
         return;
     const QModelIndex idx = index(row);
     // The sorted view re-sorts on the change; the measured flag moves with the average.
     emit dataChanged(idx, idx, {IsDownRole, AveragePingRole, MeasuredRole, SignalStrengthRole});
 }
 
-void ServerModel::handleFavourite()
+void ServerModel::serverFavouriteChanged(int row)
 {
-    const int row = rowOf(sender());
-    if (row >= 0)
+    if (row >= 0 && row < m_servers.size())
         emit dataChanged(index(row), index(row), {IsFavouriteRole, FavIndexRole});
     if (m_favouriteModel)
         m_favouriteModel->sort(0, Qt::AscendingOrder);

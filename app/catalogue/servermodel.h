@@ -54,6 +54,9 @@ public:
     void appendServers(const QList<VPNServer*>& servers);
     void clearServers();
     VPNServer* serverAt(int row) const { return m_servers.value(row); }
+    // From the server in that row.
+    void serverPingChanged(int row);
+    void serverFavouriteChanged(int row);
 
 public slots:
     void selectAll(bool select) override;
@@ -63,14 +66,9 @@ signals:
     void favouriteModelChanged();
     void sortModeChanged();
 
-private slots:
-    void updatePings();
-    void handleFavourite();
-
 private:
     void applySortMode();
     void adopt(VPNServer* server);
-    int rowOf(QObject* server) const;
 
     QList<VPNServer*> m_servers;
     CurrentSort m_sortMode = ByNames;

@@ -5,99 +5,55 @@
 #include "catalogue/servermodel.h"
 #include "core/appsettings.h"
 #include "catalogue/vpnserver.h"
-#include "backend/answerparsers.h"
+#include "catalogue/serverlist.h"
 
 #include <QDebug>
 #include <QRegularExpression>
-#include <QXmlStreamReader>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <memory>
 
 #include <random>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
-// The text of the element the reader stands on, its descendants' included, read to its end tag. Runs of
-// white space alone between markup are no text, as in a document tree, so "<id> </id>" reads as empty.
-QString readText(QXmlStreamReader& r)
-{
-    QString text;
-    for (int depth = 1; depth > 0 && !r.atEnd();) {
-        switch (r.readNext()) {
-        case QXmlStreamReader::StartElement:
-            ++depth;
-            break;
-        case QXmlStreamReader::EndElement:
-            --depth;
-            break;
-        case QXmlStreamReader::Characters:
-            if (r.isCDATA() || !r.isWhitespace())
-                text += r.text();
-            break;
-        default:
-            break;
-        }
-    }
-    return text;
-}
+// A list up to this size is built at once: it takes a few milliseconds. A larger one is read on a pool thread
+// and built in short steps, so the window keeps drawing while a list of thousands of servers loads.
+constexpr int kInlineListBytes = 256 * 1024;
+// How long one step of a large build may hold the GUI thread.
+constexpr qint64 kStepNs = 8 * 1000 * 1000;
 
-int toInt(const QString& text)
-{
-    return text.toInt(); // unparsable: 0
-}
-
-void readService(QXmlStreamReader& r, ServiceRecord& record)
-{
-    while (r.readNextStartElement()) {
-        const QStringRef tag = r.qualifiedName();
-        if (tag == QLatin1String("ip"))
-            record.ip = QHostAddress(readText(r));
-        else if (tag == QLatin1String("vpn_subnet"))
-            record.vpnSubnet = QHostAddress(readText(r));
-        else if (tag == QLatin1String("service_id"))
-            record.serviceId = toInt(readText(r));
-        else if (tag == QLatin1String("port"))
-            record.port = toInt(readText(r));
-        else
-            r.skipCurrentElement();
-    }
-}
-
-// One server element, from its start tag to its end tag.
-VPNServer* readServer(QXmlStreamReader& r)
+VPNServer* makeServer(const ServerEntry& entry)
 {
     auto* server = new VPNServer;
-    // One record for all services of the server: a service element overwrites only the fields it holds.
-    ServiceRecord record;
-    while (r.readNextStartElement()) {
-        const QStringRef tag = r.qualifiedName();
-        if (tag == QLatin1String("id")) {
-            server->setId(toInt(readText(r)));
-        } else if (tag == QLatin1String("country_code")) {
-            server->setCountryCode(readText(r));
-        } else if (tag == QLatin1String("name_en")) {
-            server->setNameEn(readText(r));
-        } else if (tag == QLatin1String("name_ru")) {
-            server->setNameRu(readText(r));
-        } else if (tag == QLatin1String("lan_ip")) {
-            server->setLanIp(QHostAddress(readText(r)));
-        } else if (tag == QLatin1String("random_priority")) {
-            server->setRandomPriority(toInt(readText(r)));
-        } else if (tag == QLatin1String("public_ips")) {
-            QList<QHostAddress> ips;
-            while (r.readNextStartElement())
-                ips.append(QHostAddress(readText(r)));
-            server->setPublicIps(ips);
-        } else if (tag == QLatin1String("services")) {
-            while (r.readNextStartElement()) {
-                const QString name = r.qualifiedName().toString();
-                readService(r, record);
-                record.name = name;
-                server->insertService(record.name, record);
-            }
-        } else {
-            r.skipCurrentElement();
-        }
-    }
+    server->setId(entry.id);
+    server->setCountryCode(entry.countryCode);
+    server->setNameEn(entry.nameEn);
+    server->setNameRu(entry.nameRu);
+    server->setLanIp(entry.lanIp);
+    server->setRandomPriority(entry.randomPriority);
+    server->setPublicIps(entry.publicIps);
+    for (const auto& service : entry.services)
+        server->insertService(service.first, service.second);
     return server;
+}
+
+// Once the pages have made their delegates for a new list, what they freed on the way is given back too.
+constexpr int kSettledMs = 2000;
+
+// The parsing and the models free far more than they keep; hand the pages back to the system.
+void releaseFreedHeap()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 } // namespace
@@ -117,103 +73,132 @@ ServersController::~ServersController()
     qDebug() << "Exit delete serversContr;";
 }
 
-bool ServersController::isSafeServerName(const QString& name)
+QList<VPNServer*> ServersController::parseServerList(const QByteArray& xml, qint64 maxSize)
 {
-    if (name.isEmpty() || name == QLatin1String(".") || name.contains(QLatin1String("..")))
-        return false;
-    for (const QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.category() == QChar::Other_Control)
-            return false;
-    }
-    return true;
-}
-
-QList<VPNServer*> ServersController::parseServerList(const QByteArray& xml)
-{
-    QList<VPNServer*> read;
-    if (!xmlShapeError(xml).isEmpty())
-        return read;
-    // Read as a stream rather than as a document tree: the tree of a large list costs more to build and
-    // free than everything else the catalogue does with it.
-    QXmlStreamReader r(xml);
-    r.setNamespaceProcessing(false); // tags are compared whole: a prefixed tag is not the plain one
-    if (r.readNextStartElement()) {
-        // Text and comments between the server elements are not servers.
-        while (r.readNextStartElement())
-            read.append(readServer(r));
-    }
-    while (!r.atEnd())
-        r.readNext();
-    if (r.hasError() || read.isEmpty()) {
-        qDeleteAll(read); // a broken document yields no servers
-        return {};
-    }
-
     QList<VPNServer*> servers;
-    for (VPNServer* server : qAsConst(read)) {
-        const QHash<QString, ServiceRecord> services = server->services();
-        if (!services.contains(QStringLiteral("ovpn_udp")) || !services.contains(QStringLiteral("ovpn_tcp"))) {
-            delete server;
-            continue;
-        }
-        // The English name becomes the name of the server's configuration file.
-        if (!isSafeServerName(server->nameEn())) {
-            qWarning() << "Skipping server" << server->id() << "with an unsafe name:" << server->nameEn();
-            delete server;
-            continue;
-        }
-        servers.append(server);
-    }
+    for (const ServerEntry& entry : readServerList(xml, maxSize))
+        servers.append(makeServer(entry));
     return servers;
 }
 
 void ServersController::processServersData(const QByteArray& xml)
 {
-    const QList<VPNServer*> servers = parseServerList(xml);
+    const quint64 generation = ++m_generation;
+    if (xml.size() <= kInlineListBytes) {
+        installServers(parseServerList(xml));
+        return;
+    }
+    const QPointer<ServersController> self(this);
+    QThreadPool::globalInstance()->start([self, generation, xml] {
+        auto entries = std::make_shared<QVector<ServerEntry>>(readServerList(xml));
+        // Back on the GUI thread; a newer list or a reset in the meantime drops this one.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, generation, entries] {
+                if (self && self->m_generation == generation)
+                    self->buildStep(generation, entries, 0);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ServersController::buildStep(quint64 generation, const std::shared_ptr<QVector<ServerEntry>>& entries, int next)
+{
+    if (entries->isEmpty()) {
+        emit processServersDataFinished(false);
+        return;
+    }
+    if (next == 0)
+        beginCatalogue(entries->size());
+    QElapsedTimer step;
+    step.start();
+    QList<VPNServer*> made;
+    while (next < entries->size() && step.nsecsElapsed() < kStepNs)
+        made.append(makeServer(entries->at(next++)));
+    fileServers(made);
+    const auto later = [this, generation](auto then) {
+        QTimer::singleShot(0, this, [this, generation, then] {
+            if (m_generation == generation)
+                then();
+        });
+    };
+    if (next < entries->size()) {
+        later([this, generation, entries, next] { buildStep(generation, entries, next); });
+        return;
+    }
+    // The rest in turns of their own: each costs tens of milliseconds for tens of thousands of servers.
+    later([this, later] {
+        startPinging();
+        later([this] { finishCatalogue(); });
+    });
+}
+
+void ServersController::installServers(const QList<VPNServer*>& servers)
+{
     if (servers.isEmpty()) {
         emit processServersDataFinished(false);
         return;
     }
+    beginCatalogue(servers.size());
+    fileServers(servers);
+    startPinging();
+    finishCatalogue();
+}
+
+void ServersController::beginCatalogue(int count)
+{
     // The new list is good: only now does the old catalogue go.
     if (!sortedData.isEmpty() || m_selectedServers->rowCount() > 0)
-        resetServers();
+        resetCatalogue();
 
-    qInfo() << QStringLiteral("Upload and parsed %1 servers data.").arg(servers.size());
+    qInfo() << QStringLiteral("Upload and parsed %1 servers data.").arg(count);
     qDebug() << "Job processServersData data";
+    m_newCodes.clear();
+    m_idMap.reserve(count);
+    m_favourites = AppSettings::readChildFlags(QStringLiteral("FavouriteServers"), QStringLiteral("favourite"));
+}
 
-    QList<QString> codes;
-    m_idMap.reserve(servers.size());
-    const QHash<QString, bool> favourites = AppSettings::readChildFlags(QStringLiteral("FavouriteServers"),
-                                                                        QStringLiteral("favourite"));
+void ServersController::fileServers(const QList<VPNServer*>& servers)
+{
     for (VPNServer* server : servers) {
-        server->setFavouriteMark(favourites.value(QString::number(server->id()), false));
+        server->setFavouriteMark(m_favourites.value(QString::number(server->id()), false));
         m_idMap.insert(server->id(), server);
         auto it = sortedData.find(server->countryCode());
         if (it == sortedData.end()) {
             it = sortedData.insert(server->countryCode(), {});
-            codes.append(server->countryCode());
+            m_newCodes.append(server->countryCode());
         }
         it->append(server);
     }
     m_selectedServers->appendServers(servers);
+}
 
+void ServersController::startPinging()
+{
     m_pingService->setServers(m_idMap);
     m_pingService->start();
     Speedtest::instance()->setServers(m_idMap);
+}
 
+void ServersController::finishCatalogue()
+{
     addPlaceholderServers(QStringLiteral("RU"),
                           {{QStringLiteral("Russia, Moscow R1"), QStringLiteral("Россия, Москва R1")},
                            {QStringLiteral("Russia, Moscow R") + QLatin1Char('2'), QStringLiteral("Россия, Москва R2")},
                            {QStringLiteral("Russia, Moscow R") + QLatin1Char('3'), QStringLiteral("Россия, Москва R3")},
                            {QStringLiteral("Russia, Moscow R") + QLatin1Char('4'), QStringLiteral("Россия, Москва R4")}});
-    if (sortedData.contains(QStringLiteral("RU")) && !codes.contains(QStringLiteral("RU")))
-        codes.append(QStringLiteral("RU"));
+    if (sortedData.contains(QStringLiteral("RU")) && !m_newCodes.contains(QStringLiteral("RU")))
+        m_newCodes.append(QStringLiteral("RU"));
 
-    m_countries->setCountries(codes, m_selectedServers);
+    m_countries->setCountries(m_newCodes, m_selectedServers);
+    m_newCodes.clear();
+    m_favourites.clear();
+    releaseFreedHeap();
 
     emit isServersChanged();
     qDebug() << "isServers" << isServers();
     emit processServersDataFinished(true);
+    QTimer::singleShot(kSettledMs, this, [] { releaseFreedHeap(); });
 }
 
 void ServersController::addPlaceholderServers(const QString& code, const QList<QPair<QString, QString>>& names)
@@ -235,6 +220,13 @@ void ServersController::addPlaceholderServers(const QString& code, const QList<Q
 }
 
 void ServersController::resetServers()
+{
+    // A list still being read or built belongs to the catalogue being emptied.
+    ++m_generation;
+    resetCatalogue();
+}
+
+void ServersController::resetCatalogue()
 {
     Speedtest::instance()->stop();
     m_pingService->clearServers();

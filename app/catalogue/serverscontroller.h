@@ -1,14 +1,20 @@
 #pragma once
+#include "backend/answerparsers.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QVector>
+
+#include <memory>
 
 class CountryModel;
 class PingService;
 class ServerModel;
 class VPNServer;
+struct ServerEntry;
 
 // The server catalogue: the downloaded server list grouped by country, its models, and the user's choice of
 // where to connect.
@@ -47,9 +53,11 @@ public:
     void resetServers();
 
     // The servers of one server-list body that the catalogue can use, in document order, without parents.
-    static QList<VPNServer*> parseServerList(const QByteArray& xml);
-    // A name that later names a file: a single plain file name.
-    static bool isSafeServerName(const QString& name);
+    // maxSize guards downloaded answers; only the scale benchmark lifts it.
+    static QList<VPNServer*> parseServerList(const QByteArray& xml, qint64 maxSize = maxXmlSize);
+    // Builds the catalogue from servers already read (without parents; the catalogue takes them), as
+    // processServersData does once the list is read. For the scale benchmark.
+    void installServers(const QList<VPNServer*>& servers);
 
     // The weighted random pick among the eligible servers of a country (all countries for the empty code).
     VPNServer* pickServer(const QString& countryCode) const;
@@ -74,6 +82,13 @@ signals:
     void isServersChanged();
 
 private:
+    // A large list: servers made and filed in steps of a few milliseconds, from entry `next` on.
+    void buildStep(quint64 generation, const std::shared_ptr<QVector<ServerEntry>>& entries, int next);
+    void beginCatalogue(int count);
+    void fileServers(const QList<VPNServer*>& servers);
+    void startPinging();
+    void finishCatalogue();
+    void resetCatalogue();
     void addPlaceholderServers(const QString& code, const QList<QPair<QString, QString>>& names);
     QString currentCountryPart() const;
     QString currentServerPart() const;
@@ -85,4 +100,9 @@ private:
     VPNServer* m_currentServer = nullptr;
     PingService* m_pingService = nullptr;
     QHash<int, VPNServer*> m_idMap;
+    // A large list is built in steps; a newer list or a reset makes the generation of a pending one stale.
+    quint64 m_generation = 0;
+    // While a list is filed: its country codes in the order they came, and the favourite marks.
+    QList<QString> m_newCodes;
+    QHash<QString, bool> m_favourites;
 };

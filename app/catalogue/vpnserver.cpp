@@ -1,37 +1,83 @@
 #include "catalogue/vpnserver.h"
+#include "catalogue/servermodel.h"
 #include "core/appsettings.h"
 
-VPNServer::VPNServer(QObject* parent) : QObject(parent)
-{
-    connect(&m_ping, &Ping::pingChanged, this, &VPNServer::pingChanged);
-    // Views re-read the favourite mark after the settings went back to their defaults.
-    connect(AppSettings::instance(), &AppSettings::defaultSettingsApplied, this, [this] {
-        m_favourite.reset();
-        emit isFavouriteChanged();
-    });
-}
+#include <QSet>
 
 namespace {
 
-void cutName(const QString& name, QString* country, QString* server)
+// Every live server, told at once when the settings went back to their defaults: one connection for all
+// of them rather than one per server, which would cost more than the server's own data. GUI thread only.
+QSet<VPNServer*>& liveServers()
 {
-    const QStringList pieces = name.split(QStringLiteral(", "));
-    *country = pieces.value(0);
-    *server = pieces.value(1);
+    static QSet<VPNServer*>* servers = [] {
+        auto* set = new QSet<VPNServer*>; // outlives every server, whatever the order of exit
+        QObject::connect(AppSettings::instance(), &AppSettings::defaultSettingsApplied, AppSettings::instance(), [set] {
+            const QSet<VPNServer*> now = *set;
+            for (VPNServer* server : now) {
+                if (set->contains(server))
+                    server->settingsReset();
+            }
+        });
+        return set;
+    }();
+    return *servers;
 }
 
 } // namespace
 
-void VPNServer::setNameEn(const QString& name)
+VPNServer::VPNServer(QObject* parent) : QObject(parent)
 {
-    m_nameEn = name;
-    cutName(name, &m_countryEn, &m_serverEn);
+    m_ping.setChangeHook([](void* server) { static_cast<VPNServer*>(server)->latencyChanged(); }, this);
+    liveServers().insert(this);
 }
 
-void VPNServer::setNameRu(const QString& name)
+VPNServer::~VPNServer()
 {
-    m_nameRu = name;
-    cutName(name, &m_countryRu, &m_serverRu);
+    liveServers().remove(this);
+}
+
+void VPNServer::settingsReset()
+{
+    // Views re-read the favourite mark after the settings went back to their defaults.
+    m_favourite.reset();
+    favouriteChanged();
+}
+
+void VPNServer::latencyChanged()
+{
+    emit pingChanged();
+    if (m_model)
+        m_model->serverPingChanged(m_row);
+}
+
+void VPNServer::favouriteChanged()
+{
+    emit isFavouriteChanged();
+    if (m_model)
+        m_model->serverFavouriteChanged(m_row);
+}
+
+void VPNServer::setModelRow(ServerModel* model, int row)
+{
+    m_model = model;
+    m_row = row;
+}
+
+// The first piece of the name split at every ", " is the country, the second the server.
+VPNServer::LocalizedName::LocalizedName(const QString& text) : name(text)
+{
+    const QLatin1String separator(", ");
+    const int first = name.indexOf(separator);
+    if (first < 0) {
+        countryLength = name.size();
+        serverStart = name.size();
+        return;
+    }
+    countryLength = first;
+    serverStart = first + separator.size();
+    const int second = name.indexOf(separator, serverStart);
+    serverLength = (second < 0 ? name.size() : second) - serverStart;
 }
 
 void VPNServer::setPublicIps(const QList<QHostAddress>& ips)
@@ -57,6 +103,34 @@ void VPNServer::setDemo(bool demo)
     emit demoChanged();
 }
 
+void VPNServer::insertService(const QString& name, const ServiceRecord& record)
+{
+    for (NamedService& s : m_services) {
+        if (s.name == name) {
+            s.record = record;
+            return;
+        }
+    }
+    m_services.append({name, record});
+}
+
+QHash<QString, ServiceRecord> VPNServer::services() const
+{
+    QHash<QString, ServiceRecord> all;
+    for (const NamedService& s : m_services)
+        all.insert(s.name, s.record);
+    return all;
+}
+
+bool VPNServer::hasService(const QString& name) const
+{
+    for (const NamedService& s : m_services) {
+        if (s.name == name)
+            return true;
+    }
+    return false;
+}
+
 ServiceRecord VPNServer::service(const QString& protocol) const
 {
     QString name = protocol;
@@ -64,16 +138,30 @@ ServiceRecord VPNServer::service(const QString& protocol) const
         name = QStringLiteral("ovpn_tcp");
     else if (protocol.contains(QLatin1String("udp")))
         name = QStringLiteral("ovpn_udp");
-    return m_services.value(name);
+    for (const NamedService& s : m_services) {
+        if (s.name == name)
+            return s.record;
+    }
+    return {};
+}
+
+const VPNServer::LocalizedName& VPNServer::localized(const QString& language) const
+{
+    return language == QLatin1String("ru") ? m_ru : m_en;
 }
 
 void VPNServer::splitLocalizedName(const QString& language, QString* country, QString* server) const
 {
-    const bool ru = language == QLatin1String("ru");
+    const LocalizedName& name = localized(language);
     if (country)
-        *country = ru ? m_countryRu : m_countryEn;
+        *country = name.country().toString();
     if (server)
-        *server = ru ? m_serverRu : m_serverEn;
+        *server = name.server().toString();
+}
+
+QStringRef VPNServer::serverPart(const QString& language) const
+{
+    return localized(language).server();
 }
 
 QString VPNServer::favouriteGroup() const
@@ -98,7 +186,7 @@ void VPNServer::setFavourite(bool on)
     AppSettings::writeSetting(favouriteGroup(), QStringLiteral("favourite"), on);
     m_favourite = on;
     storeFavouriteAdded(on ? QDateTime::currentDateTime() : QDateTime());
-    emit isFavouriteChanged();
+    favouriteChanged();
 }
 
 void VPNServer::storeFavouriteAdded(const QDateTime& added)

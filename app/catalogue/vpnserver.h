@@ -8,8 +8,11 @@
 #include <QList>
 #include <QObject>
 #include <QStringList>
+#include <QVector>
 
 #include <optional>
+
+class ServerModel;
 
 // One server of the catalogue. Its favourite and optimal marks live in the settings file under its id,
 // so they survive restarts and new server lists.
@@ -22,15 +25,16 @@ class VPNServer : public QObject
     Q_PROPERTY(bool demo READ demo WRITE setDemo NOTIFY demoChanged)
 public:
     explicit VPNServer(QObject* parent = nullptr);
+    ~VPNServer() override;
 
     int id() const { return m_id; }
     void setId(int id) { m_id = id; }
     QString countryCode() const { return m_countryCode; }
     void setCountryCode(const QString& code) { m_countryCode = code; }
-    QString nameEn() const { return m_nameEn; }
-    void setNameEn(const QString& name);
-    QString nameRu() const { return m_nameRu; }
-    void setNameRu(const QString& name);
+    QString nameEn() const { return m_en.name; }
+    void setNameEn(const QString& name) { m_en = LocalizedName(name); }
+    QString nameRu() const { return m_ru.name; }
+    void setNameRu(const QString& name) { m_ru = LocalizedName(name); }
     QHostAddress lanIp() const { return m_lanIp; }
     void setLanIp(const QHostAddress& ip) { m_lanIp = ip; }
     int randomPriority() const { return m_randomPriority; }
@@ -45,13 +49,16 @@ public:
     bool demo() const { return m_demo; }
     void setDemo(bool demo);
 
-    void insertService(const QString& name, const ServiceRecord& record) { m_services.insert(name, record); }
-    QHash<QString, ServiceRecord> services() const { return m_services; }
+    void insertService(const QString& name, const ServiceRecord& record);
+    QHash<QString, ServiceRecord> services() const;
+    bool hasService(const QString& name) const;
     // "tcp" in the protocol selects "ovpn_tcp", "udp" selects "ovpn_udp", any other text the service of that name.
     ServiceRecord service(const QString& protocol) const;
 
     // The Russian name for "ru", else the English one, cut at ", " into country and server.
     void splitLocalizedName(const QString& language, QString* country, QString* server) const;
+    // The server part of that name without a copy, for sorting.
+    QStringRef serverPart(const QString& language) const;
 
     bool isFavourite() const;
     void setFavourite(bool on);
@@ -61,6 +68,11 @@ public:
     bool isOptimal() const;
     void setOptimal(bool on);
 
+    // The model that lists the server and its row there, told of latency and favourite changes directly:
+    // a connection per server and signal would cost more than the server's own data.
+    void setModelRow(ServerModel* model, int row);
+    void settingsReset();
+
 signals:
     void publicIPListChanged();
     void isFavouriteChanged();
@@ -68,22 +80,45 @@ signals:
     void pingChanged();
 
 private:
+    void latencyChanged();
+    void favouriteChanged();
     QString favouriteGroup() const;
     QString optimalGroup() const;
 
-    QHash<QString, ServiceRecord> m_services;
+    // A name with the places of its country and server parts: cut once, as sorting asks for the parts on
+    // every comparison, without a copy of each part per server.
+    struct LocalizedName
+    {
+        LocalizedName() = default;
+        explicit LocalizedName(const QString& text);
+        QStringRef country() const { return name.leftRef(countryLength); }
+        QStringRef server() const { return name.midRef(serverStart, serverLength); }
+        QString name;
+        int countryLength = 0;
+        int serverStart = 0;
+        int serverLength = 0;
+    };
+    struct NamedService
+    {
+        QString name;
+        ServiceRecord record;
+    };
+    const LocalizedName& localized(const QString& language) const;
+
+    // A server has three or four services: a short list costs less than a hash and is searched as fast.
+    QVector<NamedService> m_services;
     qint32 m_id = -1;
     QString m_countryCode = QStringLiteral("");
-    QString m_nameEn;
-    QString m_nameRu;
-    // The names cut once, as sorting asks for them on every comparison.
-    QString m_countryEn, m_serverEn, m_countryRu, m_serverRu;
+    LocalizedName m_en;
+    LocalizedName m_ru;
     // The favourite mark once read; the settings file stays where it is written.
     mutable std::optional<bool> m_favourite;
     QHostAddress m_lanIp;
     qint32 m_randomPriority = 0;
     QList<QHostAddress> m_publicIps;
     Ping m_ping;
+    ServerModel* m_model = nullptr;
+    int m_row = -1;
     bool m_demo = false;
 };
 

@@ -236,9 +236,10 @@ void TestCatalogueController::unusableListKeepsCatalogue()
     for (const char* bad : {"malformed.xml", "empty.xml"})
         c.processServersData(fixture(bad));
     c.processServersData("<servers><s><id>1</id><services><ovpn_tcp/></services></s></servers>");
-    // Nesting that would overflow the stack of the document parser.
+    // Nesting that would overflow the stack of the document parser; a body this large is read on a pool
+    // thread, so its answer comes later.
     c.processServersData(QByteArray("<a>").repeated(40000) + QByteArray("</a>").repeated(40000));
-    QCOMPARE(finished.count(), 4);
+    QTRY_COMPARE(finished.count(), 4);
     for (const QList<QVariant>& args : qAsConst(finished))
         QCOMPARE(args.first().toBool(), false);
     QCOMPARE(rowIds(c.selectedServers()).size(), 8);

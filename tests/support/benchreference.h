@@ -1,13 +1,23 @@
 #pragma once
+#include <QByteArray>
+#include <QString>
+
 #include <vector>
 
 namespace zvtest {
 
-// The baseline of the start-up and memory benchmarks: a bare window with the same imports as
-// main.qml and the program's QML types registered. Runs the event loop; 1 when it did not load.
-// With oneRectangle the window also draws a single plain rectangle, which shows what drawing
-// anything at all costs on this host's renderer.
-int runReferenceWindow(int argc, char* argv[], bool oneRectangle = false);
+// The baseline of the start-up and memory benchmarks: a minimal window with the same imports as
+// main.qml and the program's QML types registered, drawing one text, one picture and one rectangle
+// with the same scene graph as the program (QMLSCENE_DEVICE chooses it for both). Runs the event loop;
+// 1 when it did not load.
+int runReferenceWindow(int argc, char* argv[]);
+
+// A server list of `count` servers spread over `countries` country codes, in the backend's format with
+// three services per server. Every address is on loopback (serverAddress of the server's number, from 1),
+// so a pinger that the catalogue starts reaches only this host. Compact: no white space, no Russian name
+// and two services, so that 20,000 servers fit the 8 MiB guard on downloaded answers.
+QByteArray generateServerList(int count, int countries, bool compact = false);
+QString serverAddress(int number);
 
 // The middle value of a benchmark's rounds (the upper one of an even count); 0 for none.
 double median(std::vector<double> values);

@@ -129,6 +129,30 @@ private slots:
                  4 * kIncrements);
     }
 
+    void fileRewrittenBehindTheStoreIsReadAnew()
+    {
+        // Same size, same inode, same clock tick: only the bytes tell the versions apart.
+        sim::MachineStore store(QStringLiteral("test"));
+        QVERIFY(store.update([](QJsonObject& doc) {
+            doc.insert(QStringLiteral("value"), 1);
+            return true;
+        }));
+        QCOMPARE(store.read().value(QStringLiteral("value")).toInt(), 1);
+        QFile file(store.filePath());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        bytes.replace("1", "2");
+        file.seek(0);
+        file.write(bytes);
+        file.close();
+        QCOMPARE(store.read().value(QStringLiteral("value")).toInt(), 2);
+        QVERIFY(store.update([](QJsonObject& doc) {
+            doc.insert(QStringLiteral("value"), doc.value(QStringLiteral("value")).toInt() + 1);
+            return true;
+        }));
+        QCOMPARE(store.read().value(QStringLiteral("value")).toInt(), 3);
+    }
+
     void damagedFileStartsOver()
     {
         sim::MachineStore store(QStringLiteral("test"));

@@ -3,7 +3,9 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
+#include <QMutex>
 #include <QThread>
 
 #include <cerrno>
@@ -60,6 +62,28 @@ private:
     int m_error;
 };
 
+// The bytes of the last version of each file this process read or wrote, with their parse: a store call
+// still reads the file, but need not parse it again while its bytes are unchanged. The bytes themselves
+// are compared, not the file's inode and time, which a later file may reuse within one clock tick.
+struct Parsed
+{
+    QByteArray bytes;
+    QJsonObject document;
+};
+
+QMutex parsedMutex;
+QHash<QString, Parsed>& parsedFiles()
+{
+    static QHash<QString, Parsed> files;
+    return files;
+}
+
+void rememberParse(const QString& path, const QByteArray& bytes, const QJsonObject& document)
+{
+    QMutexLocker lock(&parsedMutex);
+    parsedFiles().insert(path, {bytes, document});
+}
+
 } // namespace
 
 MachineStore::MachineStore(const QString& service) : MachineStore(service, machineFolder()) {}
@@ -79,20 +103,30 @@ bool MachineStore::readFile(QJsonObject* document) const
 {
     *document = QJsonObject();
     QFile file(m_filePath);
-    if (!file.exists())
-        return true;
     if (!file.open(QIODevice::ReadOnly)) {
+        if (!file.exists())
+            return true;
         qWarning() << "winsim: cannot read" << m_filePath << file.errorString();
         return false;
     }
+    const QByteArray bytes = file.readAll();
+    {
+        QMutexLocker lock(&parsedMutex);
+        const auto it = parsedFiles().constFind(m_filePath);
+        if (it != parsedFiles().constEnd() && it->bytes == bytes) {
+            *document = it->document;
+            return true;
+        }
+    }
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
         // Only a hand edit gets here (writes are atomic); start over rather than wedge the machine.
         qWarning() << "winsim: ignoring damaged" << m_filePath << error.errorString();
         return true;
     }
     *document = doc.object();
+    rememberParse(m_filePath, bytes, *document);
     return true;
 }
 
@@ -113,11 +147,15 @@ bool MachineStore::update(const std::function<bool(QJsonObject&)>& change)
 {
     std::unique_ptr<StoreLock> lock;
     for (int attempt = 0;; ++attempt) {
-        if (!QDir().mkpath(m_folder)) {
-            qWarning() << "winsim: cannot create" << m_folder;
-            return false;
-        }
         lock.reset(new StoreLock(m_lockPath));
+        // The folder is made when the lock file cannot be, not checked on every call.
+        if (lock->error() == ENOENT && attempt < 3) {
+            if (!QDir().mkpath(m_folder)) {
+                qWarning() << "winsim: cannot create" << m_folder;
+                return false;
+            }
+            continue;
+        }
         if (lock->tryLock(kLockTimeoutMs))
             break;
         // A machine reset on another thread can remove the folder between making it and locking.
@@ -136,8 +174,8 @@ bool MachineStore::update(const std::function<bool(QJsonObject&)>& change)
     // every caller milliseconds on a busy disk.
     const QString temporary = m_filePath + QLatin1String(".new");
     QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || file.write(QJsonDocument(document).toJson(QJsonDocument::Indented)) < 0 || !file.flush()) {
+    const QByteArray bytes = QJsonDocument(document).toJson(QJsonDocument::Indented);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) < 0 || !file.flush()) {
         qWarning() << "winsim: cannot write" << temporary << file.errorString();
         file.close();
         QFile::remove(temporary);
@@ -149,6 +187,7 @@ bool MachineStore::update(const std::function<bool(QJsonObject&)>& change)
         QFile::remove(temporary);
         return false;
     }
+    rememberParse(m_filePath, bytes, document);
     return true;
 }
 

@@ -24,7 +24,9 @@ Item {
         13: qsTr("Create a secure connection to the VPN server"),
         14: qsTr("Enter the code in the box below to regain access")
     })
-    readonly property bool bigScreen: Screen.width >= 3840 || Screen.height >= 2160
+    // The picture is rasterised at the most it is ever drawn, in the screen's pixels: a bigger source
+    // only costs memory, a smaller one sharpness.
+    readonly property int pictureSide: Math.max(1, Math.ceil(Constants.bigImageSize * Screen.devicePixelRatio))
     implicitHeight: 58
 
     ColumnLayout {
@@ -55,7 +57,7 @@ Item {
                 height: width
                 fillMode: Image.PreserveAspectFit
                 source: content.pictures[content.currLayout] ? "image://mipmapped/images/ui/" + content.pictures[content.currLayout] : ""
-                sourceSize: content.bigScreen ? Qt.size(1024, 1024) : Qt.size(512, 512)
+                sourceSize: Qt.size(content.pictureSide, content.pictureSide)
                 smooth: true
                 mipmap: true
                 Image {
