@@ -111,7 +111,8 @@ private slots:
         auto* ovpn = qobject_cast<OvpnConnection*>(c.connection());
         QVERIFY(ovpn);
         const QStringList args = ovpn->arguments();
-        QCOMPARE(args.mid(0, 4).join(" "), (QStringList{"--verb", "4", "--dev-node", OvpnTestSetup::tapDevNode()}).join(" "));
+        // The program's own options follow the configuration, which openvpn reads at "--config".
+        QCOMPARE(args.mid(2, 6).join(" "), (QStringList{"--config", currentConfigName, "--verb", "4", "--dev-node", OvpnTestSetup::tapDevNode()}).join(" "));
         QVERIFY(!OvpnTestSetup::tapDevNode().isEmpty());
         QCOMPARE(args.mid(args.indexOf("--management"), 3), (QStringList{"--management", "127.0.0.1", QString::number(ovpn->managementPort())}));
         QVERIFY(ovpn->tapAdapter());
@@ -257,10 +258,17 @@ private slots:
         script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         const QString plugin = m_dir->filePath("evil.so");
         QFile(plugin).open(QIODevice::WriteOnly);
+        // openvpn would overwrite this file with its statistics and delete it at exit.
+        const QString scratch = m_dir->filePath("thesis.txt");
+        QFile precious(scratch);
+        QVERIFY(precious.open(QIODevice::WriteOnly));
+        precious.write("the user's own words\n");
+        precious.close();
         OvpnTestServer::ClientOptions options;
         options.extraLines = QStringList{"script-security 2", "up " + hook, "ipchange " + hook, "route-up " + hook,
                                          "plugin " + plugin, "status " + m_dir->filePath("status.txt") + " 1",
-                                         "writepid " + m_dir->filePath("openvpn.pid")};
+                                         "writepid " + m_dir->filePath("openvpn.pid"), "memstats " + scratch,
+                                         "dev-node nothing-here"};
         QVERIFY(m_setup->installConfigs({{OvpnTestSetup::kServerName, m_server->clientConfig(options)}}));
         ConnectionController c;
         c.setCurrentConType(ConnectionController::OpenVPNTCP);
@@ -274,7 +282,8 @@ private slots:
         QCOMPARE(int(perms & 0x0077), 0); // nothing for the group or others
         const QString config = readAll(currentConfigPath);
         QVERIFY(config.contains("<key>"));
-        for (const char* dropped : {"script-security", "up ", "ipchange", "route-up", "plugin", "status", "writepid"})
+        for (const char* dropped : {"script-security", "up ", "ipchange", "route-up", "plugin", "status", "writepid",
+                                    "memstats", "dev-node"})
             QVERIFY2(!config.contains(QLatin1String("\n") + QLatin1String(dropped)), dropped);
         QTest::qWait(1500);
         QVERIFY(!QFile::exists(m_dir->filePath("hook-ran")));
@@ -285,8 +294,10 @@ private slots:
         QCOMPARE(ovpn->arguments().mid(ovpn->arguments().indexOf("--script-security"), 2),
                  (QStringList{"--script-security", "1"}));
         QVERIFY(!readAll(openvpnLogPath).contains("PLUGIN"));
+        QVERIFY(!readAll(openvpnLogPath).contains("memstats"));
         c.disconnect();
-        QVERIFY(waitUntil([&] { return !QFile::exists(currentConfigPath); }, 15000));
+        QVERIFY(waitUntil([&] { return c.status() == ConnectionController::Disconnected && !c.connection(); }, 15000));
+        QCOMPARE(readAll(scratch), QStringLiteral("the user's own words\n"));
     }
 
     void peerTakesALateClient_data()

@@ -182,12 +182,13 @@ void OvpnConnection::connect()
     }
     qDebug() << "OpenVPN IP" << "127.0.0.1" << " Port: " << port;
     qDebug() << "Program absolute path" << QDir::currentPath() << "Current server path: " << currentConfigPath;
-    const QStringList arguments{"--verb", "4",
+    // openvpn takes the last of an option it is given twice: the program's come after the configuration.
+    const QStringList arguments{"--cd", QDir(configsWinDir).absolutePath(),
+                                "--config", currentConfigName,
+                                "--verb", "4",
                                 "--dev-node", m_adapter ? m_adapter->devNode() : QString(),
                                 // Built-in commands only: no line of ours runs a script.
                                 "--script-security", "1",
-                                "--cd", QDir(configsWinDir).absolutePath(),
-                                "--config", currentConfigName,
                                 "--log", openvpnLogPath,
                                 "--route-delay", "2",
                                 "--management", "127.0.0.1", port,
