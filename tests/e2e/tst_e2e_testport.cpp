@@ -9,6 +9,7 @@
 #include "loopbackservice.h"
 #include "ovpnconfigarchive.h"
 #include "ovpntestserver.h"
+#include "portlistener.h"
 #include "testenv.h"
 #include "uicontrollers.h"
 #include "waituntil.h"
@@ -151,12 +152,13 @@ private slots:
     {
         AppSettings::writeSetting(QString(), QStringLiteral("TestPortEnabled"), true);
         startProgram();
+        // Only the program this test started is driven, never another that holds the port.
+        waitUntil([&] { return tcpListenerPid(kTestPort) == m_program->processId(); }, 30000);
+        const QString foreign = foreignListener(kTestPort, m_program->processId());
+        QVERIFY2(foreign.isEmpty(), qPrintable(foreign));
         QTcpSocket port;
-        QVERIFY(waitUntil([&] {
-            port.abort();
-            port.connectToHost(QHostAddress::LocalHost, kTestPort);
-            return port.waitForConnected(500);
-        }, 30000));
+        port.connectToHost(QHostAddress::LocalHost, kTestPort);
+        QVERIFY(port.waitForConnected(10000));
         // Signed in: the Connect page comes once the archive and the server list are in.
         QTRY_VERIFY_WITH_TIMEOUT(m_backend->countTo("/api/serverlist.php") > 0
                                      && QFile::exists(m_dir->filePath("zentrava_certs/windows/config/"
@@ -166,7 +168,7 @@ private slots:
 
         send(port, "goSelectServer");
         QCOMPARE(await(port, QRegularExpression("ISDONE goSelectServer"), 10000), QByteArray("ISDONE goSelectServer"));
-        send(port, "2 chooseManualServer");
+        send(port, "1 chooseManualServer");
         QCOMPARE(await(port, QRegularExpression("ISDONE chooseManualServer"), 10000),
                  QByteArray("ISDONE chooseManualServer"));
 
@@ -193,6 +195,8 @@ private slots:
         startProgram();
         QTRY_VERIFY_WITH_TIMEOUT(programUp(), 30000);
         QTest::qWait(1000);
+        const QString foreign = foreignListener(kTestPort, 0);
+        QVERIFY2(foreign.isEmpty(), qPrintable(foreign));
         QTcpSocket port;
         port.connectToHost(QHostAddress::LocalHost, kTestPort);
         QVERIFY(!port.waitForConnected(2000));
