@@ -95,6 +95,8 @@ private slots:
         QSignalSpy bytes(&c, &ConnectionController::bytesInOutChanged);
 
         c.connect();
+        // The working configuration is written before openvpn starts, and gone once it answers.
+        const QString config = readAll(currentConfigPath);
         QCOMPARE(c.status(), ConnectionController::Connecting);
         QVERIFY(m_setup->core()->state().vpnEnabled());
         QCOMPARE(c.currentSelectedIP(), QString("127.0.0.1"));
@@ -102,8 +104,7 @@ private slots:
                  qPrintable(m_server->serverLog(udp ? OvpnTestServer::Udp : OvpnTestServer::Tcp)));
         QCOMPARE(connectedSpy.count(), 1);
 
-        // The working configuration while the run lasts.
-        const QString config = readAll(currentConfigPath);
+        QVERIFY(!QFile::exists(currentConfigPath));
         QVERIFY(config.contains(QStringLiteral("remote 127.0.0.1 %1\n").arg(udp ? m_server->udpPort() : m_server->tcpPort())));
         QVERIFY(config.contains(udp ? "\nproto udp\n" : "\nproto tcp-client\n"));
         QVERIFY(config.contains("\nobfuscate kkkk"));
@@ -177,7 +178,11 @@ private slots:
         c.setCurrentConType(ConnectionController::Auto);
         c.setCurrentServer(m_setup->makeServer(m_server->tcpPort(), m_server->udpPort()));
         QList<int> attempts;
-        connect(&c, &ConnectionController::attemptToConnect, this, [&] { attempts << c.attemptType(); });
+        QStringList configs;
+        connect(&c, &ConnectionController::attemptToConnect, this, [&] {
+            attempts << c.attemptType();
+            configs << readAll(currentConfigPath);
+        });
         // A late report from the ended TCP attempt changes nothing.
         connect(&c, &ConnectionController::connectionChanged, this, [this] {
             if (m_made.size() == 2 && m_made.first())
@@ -192,7 +197,7 @@ private slots:
         QCOMPARE(disconnectedSpy.count(), 0);
         QCOMPARE(m_made.size(), 2);
         QVERIFY(LogsWriter::instance()->savedLogs().contains("Auto (OpenVPN UDP) connection is connected"));
-        QVERIFY(readAll(currentConfigPath).contains("\nproto udp\n"));
+        QVERIFY(configs.last().contains("\nproto udp\n"));
 
         // Reconnecting: a second connect() while the old run ends starts no second attempt.
         c.connect();
@@ -274,13 +279,13 @@ private slots:
         c.setCurrentConType(ConnectionController::OpenVPNTCP);
         c.setCurrentServer(m_setup->makeServer(m_server->tcpPort(), m_server->udpPort()));
         c.connect();
-        QVERIFY2(waitUntil([&] { return c.status() == ConnectionController::Connected; }, 30000),
-                 qPrintable(readAll(openvpnLogPath)));
         // The working configuration holds the client key: its owner's only.
         const QFileDevice::Permissions perms = QFile::permissions(currentConfigPath);
         QVERIFY(perms & QFileDevice::ReadOwner);
         QCOMPARE(int(perms & 0x0077), 0); // nothing for the group or others
         const QString config = readAll(currentConfigPath);
+        QVERIFY2(waitUntil([&] { return c.status() == ConnectionController::Connected; }, 30000),
+                 qPrintable(readAll(openvpnLogPath)));
         QVERIFY(config.contains("<key>"));
         for (const char* dropped : {"script-security", "up ", "ipchange", "route-up", "plugin", "status", "writepid",
                                     "memstats", "dev-node"})

@@ -76,6 +76,14 @@ class TestE2eTestPort : public QObject
         return got;
     }
 
+    static void leaveFile(const QString& path)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<key>\nleft over\n</key>\n");
+    }
+
     static void send(QTcpSocket& port, const QByteArray& command)
     {
         port.write(command);
@@ -151,6 +159,10 @@ private slots:
     void connectAndDisconnectThroughThePort()
     {
         AppSettings::writeSetting(QString(), QStringLiteral("TestPortEnabled"), true);
+        // What a run killed while openvpn started would leave: the next start removes it.
+        const QString workingConfig = m_dir->filePath("zentrava_certs/windows/config/current.ovpn");
+        leaveFile(workingConfig);
+        leaveFile(m_dir->filePath("proxy.auth"));
         startProgram();
         // Only the program this test started is driven, never another that holds the port.
         waitUntil([&] { return tcpListenerPid(kTestPort) == m_program->processId(); }, 30000);
@@ -172,9 +184,14 @@ private slots:
         QCOMPARE(await(port, QRegularExpression("ISDONE chooseManualServer"), 10000),
                  QByteArray("ISDONE chooseManualServer"));
 
+        QVERIFY(!QFile::exists(workingConfig));
+        QVERIFY(!QFile::exists(m_dir->filePath("proxy.auth")));
+
         send(port, "BigBlueButton");
         QByteArray got = await(port, QRegularExpression("ISDONE Connected"), 60000);
         QVERIFY2(got.endsWith("ISDONE Connected"), got.constData());
+        // openvpn has read it: the client key is not left on disk while connected.
+        QVERIFY(!QFile::exists(workingConfig));
         // Connected: the public address is asked again; give its answer a moment to arrive.
         QTest::qWait(2000);
 
@@ -187,6 +204,15 @@ private slots:
         QTest::qWait(1500);
         QCOMPARE(port.readAll(), QByteArray());
         QVERIFY(m_program->state() == QProcess::Running);
+
+        // Killed outright: nothing cleans up, so the next start does.
+        m_program->kill();
+        QVERIFY(m_program->waitForFinished(10000));
+        removeInstanceLock(m_key);
+        leaveFile(workingConfig);
+        startProgram();
+        QTRY_VERIFY_WITH_TIMEOUT(programUp(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(workingConfig), 10000);
     }
 
     // Off by default: nothing listens on the port.
