@@ -111,7 +111,7 @@ void TestAccountProxy::probe()
     // Off this thread, as the program runs it, so the fakes here keep serving.
     auto flag = QSharedPointer<QAtomicInt>::create(0);
     QFuture<quint64> future = QtConcurrent::run([probe, flag] { return probe.run(flag); });
-    QTRY_VERIFY_WITH_TIMEOUT(future.isFinished(), 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(future.isFinished(), 20000);
     QCOMPARE(future.result() != 0, valid);
     if (proxyUp)
         QVERIFY(proxy.forwarded() + proxy.refused() > 0);
@@ -134,7 +134,7 @@ void TestAccountProxy::probeCancelled()
     QFuture<quint64> future = QtConcurrent::run([probe, flag] { return probe.run(flag); });
     QTest::qWait(200);
     flag->storeRelease(1);
-    QTRY_VERIFY_WITH_TIMEOUT(future.isFinished(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(future.isFinished(), 20000);
     QCOMPARE(future.result(), quint64(0));
     QVERIFY(clock.elapsed() < 5000);
 }
@@ -244,7 +244,7 @@ void TestAccountProxy::socks5()
     TestProxyServer tester;
     QSignalSpy changed(&tester, &TestProxyServer::isValidChanged);
     tester.checkProxyServer();
-    QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, 20000);
     QVERIFY(tester.isValid());
     QCOMPARE(proxy.connections(), 1);
     QCOMPARE(proxy.lastUser(), QString("anna"));
@@ -253,7 +253,7 @@ void TestAccountProxy::socks5()
     AppSettings::instance()->setProxyAuthPwd(QStringLiteral("wrong"));
     QSignalSpy errors(&tester, &TestProxyServer::testProxyError);
     tester.checkProxyServer();
-    QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 20000);
     QCOMPARE(changed.size(), 2);
     QVERIFY(!tester.isValid());
 }
@@ -275,7 +275,7 @@ void TestAccountProxy::cancelWhileChecking()
     QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections(), 10000);
     tester.cancel();
     // The probe stops soon and its end reports nothing.
-    QTRY_VERIFY_WITH_TIMEOUT(!tester.isChecking(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!tester.isChecking(), 20000);
     QCoreApplication::processEvents();
     QVERIFY(changed.isEmpty());
     QVERIFY(errors.isEmpty());

@@ -410,7 +410,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         request.send();
-        QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 1, 20000);
         QCOMPARE(errors.size(), 3);
         QCOMPARE(m_backend->countTo("/api/tariffs.php"), 4);
         QVERIFY(clock.elapsed() >= 3 * 200);

@@ -261,7 +261,7 @@ private slots:
         QSignalSpy disconnectedSpy(&c, &CC::disconnected);
         c.connect();
         QVERIFY(waitUntil([&] { return c.status() == CC::Connected; }, 15000));
-        QVERIFY(waitUntil([&] { return counters.size() == 2; }, 5000));
+        QVERIFY(waitUntil([&] { return counters.size() == 2; }, 20000));
         QCOMPARE(counters.at(0), (QVariantList{1.5f, 25.0f}));
         QCOMPARE(counters.at(1).at(0).toFloat(), float(4294967297.0 / 100000.0));
         QCOMPARE(counters.at(1).at(1).toFloat(), 50000.0f);

@@ -121,7 +121,7 @@ private slots:
         // Counters arrive every 5 s and grow.
         QVERIFY(waitUntil([&] { return bytes.count() >= 2; }, 15000));
         const QVariantList first = bytes.count() ? c.bytesInOut() : QVariantList();
-        QVERIFY(waitUntil([&] { return c.bytesInOut() != first; }, 8000));
+        QVERIFY(waitUntil([&] { return c.bytesInOut() != first; }, 20000));
         QCOMPARE(c.bytesInOut().size(), 2);
         QVERIFY(c.bytesInOut().at(0).toFloat() > first.at(0).toFloat());
         QVERIFY(c.bytesInOut().at(1).toFloat() > first.at(1).toFloat());

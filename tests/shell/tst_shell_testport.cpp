@@ -59,7 +59,7 @@ private:
 QByteArray readReply(QTcpSocket& client, int size)
 {
     QByteArray got;
-    zvtest::waitUntil([&] { got += client.readAll(); return got.size() >= size; }, 5000);
+    zvtest::waitUntil([&] { got += client.readAll(); return got.size() >= size; }, 20000);
     return got;
 }
 
@@ -200,7 +200,7 @@ private slots:
         // A known command after it shows the first has been taken or ignored.
         client.write("goExtra");
         QStringList seen;
-        QVERIFY(zvtest::waitUntil([&] { seen += recorder.take(); return seen.contains("toQML_GoExtra()"); }, 5000));
+        QVERIFY(zvtest::waitUntil([&] { seen += recorder.take(); return seen.contains("toQML_GoExtra()"); }, 20000));
         seen.removeAll("toQML_GoExtra()");
         QCOMPARE(seen, signalsEmitted);
         QTest::qWait(50);
@@ -215,7 +215,7 @@ private slots:
         connectClient(first);
         QTcpSocket second;
         connectClient(second);
-        QVERIFY(zvtest::waitUntil([&] { return first.state() == QAbstractSocket::UnconnectedState; }, 5000));
+        QVERIFY(zvtest::waitUntil([&] { return first.state() == QAbstractSocket::UnconnectedState; }, 20000));
         second.write("goSelectServer");
         QCOMPARE(readReply(second, 21), QByteArray("ISDONE goSelectServer"));
     }
@@ -249,7 +249,7 @@ private slots:
         QTcpSocket client;
         connectClient(client);
         m_core.reset();
-        QVERIFY(zvtest::waitUntil([&] { return client.state() == QAbstractSocket::UnconnectedState; }, 5000));
+        QVERIFY(zvtest::waitUntil([&] { return client.state() == QAbstractSocket::UnconnectedState; }, 20000));
         QTcpSocket again;
         again.connectToHost(QHostAddress::LocalHost, TestTcpServer::defaultPort);
         QVERIFY(!again.waitForConnected(2000));

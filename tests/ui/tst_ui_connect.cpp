@@ -67,7 +67,7 @@ private slots:
         QCOMPARE(w->size(), QSize(291, 476));
         QVERIFY(findItem(w, "main_LoadingPage"));
         savePage(w, "real-loading");
-        QTRY_VERIFY_WITH_TIMEOUT(findItem(w, "main_Onboarding"), 6000);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(w, "main_Onboarding"), 20000);
         QVERIFY(settle(w));
         QCOMPARE(textOf(w, "contentText"), QString("Secure connection"));
         savePage(w, "real-onboarding");

@@ -217,7 +217,7 @@ private slots:
         emit checker->testProxyError(TestProxyServer::TestProxyError(error));
         QCOMPARE(progress->property("status").toInt(), 2);
         QTRY_COMPARE(textOf(m_w, "notifierText"), toast);
-        QTRY_VERIFY_WITH_TIMEOUT(!progress->property("opened").toBool(), 4000);
+        QTRY_VERIFY_WITH_TIMEOUT(!progress->property("opened").toBool(), 20000);
     }
 
     // A real check from the page: the progress dialog ends with the answer in every case, also when

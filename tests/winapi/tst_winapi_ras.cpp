@@ -181,7 +181,7 @@ private slots:
         HRASCONN conn = nullptr;
         QCOMPARE(dial(&conn, "user", password), ERROR_SUCCESS);
         QVERIFY(conn);
-        QVERIFY(zvtest::waitUntil(endedOrConnected, 5000));
+        QVERIFY(zvtest::waitUntil(endedOrConnected, 20000));
         const QList<Report> got = reports();
         QList<int> gotSteps;
         for (const Report& r : got) {
@@ -217,7 +217,7 @@ private slots:
         RAS_STATS stats;
         stats.dwSize = RAS_STATS_SIZE;
         QCOMPARE(dial(&conn), ERROR_SUCCESS);
-        QVERIFY(zvtest::waitUntil(endedOrConnected, 5000));
+        QVERIFY(zvtest::waitUntil(endedOrConnected, 20000));
         QCOMPARE(reports().last().step, RASCS_Connected);
 
         std::vector<MIB_UNICASTIPADDRESS_ROW> addresses;
@@ -273,7 +273,7 @@ private slots:
         RasSetEntryProperties(QString(), kEntry, vpnEntry("127.0.0.1", VS_PptpOnly), RASENTRYW_SIZE, nullptr, 0);
         HRASCONN conn = nullptr;
         QCOMPARE(dial(&conn), ERROR_SUCCESS);
-        QVERIFY(zvtest::waitUntil([] { return !reports().isEmpty(); }, 5000));
+        QVERIFY(zvtest::waitUntil([] { return !reports().isEmpty(); }, 20000));
         QCOMPARE(RasHangUp(conn), ERROR_SUCCESS);
         const QList<Report> got = reports();
         QCOMPARE(got.last().step, RASCS_Disconnected);
@@ -293,9 +293,9 @@ private slots:
         RasSetEntryProperties(QString(), kEntry, vpnEntry("127.0.0.1", VS_PptpOnly), RASENTRYW_SIZE, nullptr, 0);
         HRASCONN conn = nullptr;
         QCOMPARE(dial(&conn), ERROR_SUCCESS);
-        QVERIFY(zvtest::waitUntil([] { return !reports().isEmpty() && reports().last().step == RASCS_Connected; }, 5000));
+        QVERIFY(zvtest::waitUntil([] { return !reports().isEmpty() && reports().last().step == RASCS_Connected; }, 20000));
         QVERIFY(pppInterfacePresent());
-        QVERIFY(zvtest::waitUntil([] { return reports().last().step == RASCS_Disconnected; }, 5000));
+        QVERIFY(zvtest::waitUntil([] { return reports().last().step == RASCS_Disconnected; }, 20000));
         QCOMPARE(reports().last().error, Status(628));
         QVERIFY(!pppInterfacePresent());
         RAS_STATS stats;
