@@ -347,6 +347,28 @@ private slots:
         c.disconnect();
     }
 
+    // The service may report a hung-up dial's end after a new dial began: that report names its own
+    // dial and leaves the new one alone.
+    void lateReportOfAnEarlierDial()
+    {
+        sim::SimRasServer s = acceptingServer();
+        s.stepDelayMs = 80;
+        s.lateEndReportMs = 250;
+        sim::setRasServer(s);
+        prepare(CC::PPTP);
+        CC c;
+        track(c);
+        c.setCurrentServer(server());
+        c.connect();
+        QVERIFY(waitUntil([] { return !sim::rasDials().isEmpty() && sim::rasDials().first().state >= winapi::RASCS_PortOpened; }, 20000));
+        c.connect(); // a new dial while the first one is under way
+        QCOMPARE(c.status(), CC::Connecting);
+        QVERIFY(waitUntil([&] { return c.status() == CC::Connected; }, 20000));
+        QCOMPARE(m_made.size(), 2);
+        QCOMPARE(sim::rasDials().size(), 1);
+        c.disconnect();
+    }
+
     // Leaving the program while connected hangs up and takes the entry with its key away.
     void exitWhileConnected()
     {

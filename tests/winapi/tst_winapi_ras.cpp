@@ -34,6 +34,18 @@ void recordingNotifier(std::uint32_t msg, RASCONNSTATE step, Status error)
     g_reports.append(Report{step, error, QThread::currentThread() == g_mainThread});
 }
 
+// Type 2 notifications: the callback id and handle of the dial each belongs to.
+QList<QPair<quintptr, HRASCONN>> g_owners;
+
+std::uint32_t ownerNotifier(quintptr id, std::uint32_t, HRASCONN conn, std::uint32_t msg, RASCONNSTATE step, Status error,
+                            Status)
+{
+    QMutexLocker lock(&g_mutex);
+    g_reports.append(Report{step, msg == WM_RASDIALEVENT ? error : 0xFFFFFFFFu, QThread::currentThread() == g_mainThread});
+    g_owners.append({id, conn});
+    return 1;
+}
+
 QList<Report> reports()
 {
     QMutexLocker lock(&g_mutex);
@@ -105,6 +117,7 @@ private slots:
         sim::resetMachine();
         QMutexLocker lock(&g_mutex);
         g_reports.clear();
+        g_owners.clear();
     }
 
     void phoneBookEntryAndKey()
@@ -281,6 +294,44 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(reports().size(), got.size());
         QVERIFY(!pppInterfacePresent());
+    }
+
+    // A dial hung up while dialling may report its end after RasHangUp returned; a type 2 notification
+    // names its own dial all the same.
+    void lateEndReportNamesItsDial()
+    {
+        sim::SimRasServer server;
+        server.address = "127.0.0.1";
+        server.stepDelayMs = 100;
+        server.lateEndReportMs = 200;
+        sim::setRasServer(server);
+        RasSetEntryProperties(QString(), kEntry, vpnEntry("127.0.0.1", VS_PptpOnly), RASENTRYW_SIZE, nullptr, 0);
+        RASDIALPARAMSW p;
+        p.dwSize = RASDIALPARAMSW_SIZE;
+        p.szEntryName = kEntry;
+        p.dwCallbackId = 41;
+        HRASCONN first = nullptr;
+        QCOMPARE(RasDial(nullptr, QString(), p, 2, ownerNotifier, &first), ERROR_SUCCESS);
+        QVERIFY(zvtest::waitUntil([] { return !reports().isEmpty(); }, 20000));
+        QCOMPARE(RasHangUp(first), ERROR_SUCCESS);
+        const int atHangUp = reports().size();
+        p.dwCallbackId = 42;
+        HRASCONN second = nullptr;
+        QCOMPARE(RasDial(nullptr, QString(), p, 2, ownerNotifier, &second), ERROR_SUCCESS);
+        QVERIFY(zvtest::waitUntil([&] {
+            for (const Report& r : reports().mid(atHangUp))
+                if (r.step == RASCS_Disconnected)
+                    return true;
+            return false;
+        }, 20000));
+        QMutexLocker lock(&g_mutex);
+        for (int i = 0; i < g_reports.size(); ++i) {
+            const bool firstDial = i < atHangUp || g_reports.at(i).step == RASCS_Disconnected;
+            QCOMPARE(g_owners.at(i).first, quintptr(firstDial ? 41 : 42));
+            QCOMPARE(g_owners.at(i).second, firstDial ? first : second);
+        }
+        lock.unlock();
+        RasHangUp(second);
     }
 
     void droppedLink()
