@@ -31,6 +31,17 @@ quint32 ExpandEnvironmentStrings(const QString& source, QString* destination, qu
 // ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, or ERROR_BAD_NETPATH for a path on another machine.
 quint32 GetLongPathName(const QString& shortPath, QString* longPath, quint32 bufferChars = MAX_PATH);
 
+// GetDriveType: what kind of drive a root ("C:\\") is on.
+constexpr quint32 DRIVE_UNKNOWN = 0;
+constexpr quint32 DRIVE_NO_ROOT_DIR = 1;
+constexpr quint32 DRIVE_REMOVABLE = 2;
+constexpr quint32 DRIVE_FIXED = 3;
+constexpr quint32 DRIVE_REMOTE = 4;
+constexpr quint32 DRIVE_CDROM = 5;
+constexpr quint32 DRIVE_RAMDISK = 6;
+// rootPath is a drive's root with its trailing backslash ("X:\\"); DRIVE_NO_ROOT_DIR for one that does not exist.
+quint32 GetDriveType(const QString& rootPath);
+
 // The system directory ("C:\Windows\system32"), with the same return convention as GetLongPathName.
 quint32 GetSystemDirectory(QString* path, quint32 bufferChars = MAX_PATH);
 

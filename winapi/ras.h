@@ -129,6 +129,8 @@ struct RASDIALPARAMSW
     QString szUserName;
     QString szPassword;
     QString szDomain;
+    // Handed back to a RasDialFunc2 notifier with each of the dial's notifications.
+    quintptr dwCallbackId = 0;
 };
 
 struct RASCONNSTATUSW
@@ -161,9 +163,13 @@ struct RAS_STATS
 };
 
 // Notifier type 0: runs on a thread of the Remote Access Service for every step of the dial. unMsg is
-// WM_RASDIALEVENT. After RasHangUp returns, no call of the hung-up dial starts.
+// WM_RASDIALEVENT. The end report of a dial hung up while dialling may come after RasHangUp returned.
 constexpr std::uint32_t WM_RASDIALEVENT = 0xCCCD;
 using RasDialFunc = void (*)(std::uint32_t unMsg, RASCONNSTATE state, Status error);
+// Notifier type 2: also the dial's own callback id (RASDIALPARAMSW::dwCallbackId) and handle, so a
+// notification names the dial it belongs to even when it comes late. Returns nonzero to go on being called.
+using RasDialFunc2 = std::uint32_t (*)(quintptr callbackId, std::uint32_t subEntry, HRASCONN rasConn,
+                                       std::uint32_t unMsg, RASCONNSTATE state, Status error, Status extendedError);
 
 // A null phoneBook is the default phone book. Results are RAS status codes (ERROR_SUCCESS on success).
 // entrySize must equal entry.dwSize.
@@ -177,6 +183,9 @@ Status RasDeleteEntry(const QString& phoneBook, const QString& entryName);
 // notifier. A dial that cannot start returns its error and leaves *rasConn null.
 Status RasDial(const void* dialExtensions, const QString& phoneBook, const RASDIALPARAMSW& params,
                std::uint32_t notifierType, RasDialFunc notifier, HRASCONN* rasConn);
+// The same with notifier type 2.
+Status RasDial(const void* dialExtensions, const QString& phoneBook, const RASDIALPARAMSW& params,
+               std::uint32_t notifierType, RasDialFunc2 notifier, HRASCONN* rasConn);
 Status RasHangUp(HRASCONN rasConn);
 Status RasGetConnectStatus(HRASCONN rasConn, RASCONNSTATUSW* status);
 Status RasGetConnectionStatistics(HRASCONN rasConn, RAS_STATS* statistics);

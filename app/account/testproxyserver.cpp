@@ -78,14 +78,13 @@ void TestProxyServer::pingCompleted()
         emit testProxyError(ProxyNotWorking);
     if (changed)
         emit isValidChanged();
+    // Also when the answer is the one already stored: whoever waits for the check learns it ended.
+    emit checkFinished(valid);
 }
 
 void TestProxyServer::cancel()
 {
+    // Nothing was learnt: the stored answer stays as it was before the check.
     cancelled = true;
     stopProbe();
-    const bool wasValid = AppSettings::instance()->getProxyIsValid();
-    AppSettings::instance()->setProxyIsValid(false);
-    if (wasValid)
-        emit isValidChanged();
 }

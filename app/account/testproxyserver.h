@@ -35,6 +35,8 @@ public slots:
 
 signals:
     void isValidChanged();
+    // Every check that ran to its end (not one cancelled or replaced), with its answer.
+    void checkFinished(bool valid);
     void testProxyError(TestProxyServer::TestProxyError error);
 
 private slots:

@@ -31,8 +31,10 @@ bool Request::running() const { return !m_reply.isNull(); }
 QString Request::withoutQuery(QString text, const QUrl& url)
 {
     const QUrl bare = url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment);
-    for (const QString& form : {url.toString(), url.toString(QUrl::FullyEncoded), url.toDisplayString(),
-                                url.toString(QUrl::FullyDecoded)}) {
+    // QUrl does not build a whole fully decoded address (it warns instead): decode the encoded one.
+    const QString encoded = url.toString(QUrl::FullyEncoded);
+    for (const QString& form : {url.toString(), encoded, url.toDisplayString(),
+                                QUrl::fromPercentEncoding(encoded.toUtf8())}) {
         if (!form.isEmpty())
             text.replace(form, bare.toString());
     }

@@ -8,6 +8,18 @@ std::map<winapi::HWND, SubclassWnd::Entry> SubclassWnd::s_subclassedWindows;
 
 SubclassWnd::SubclassWnd(winapi::HWND hwnd) : m_hwnd(hwnd)
 {
+    // Already ours: a second SetWindowLongW would make the shared procedure its own previous one.
+    const auto known = s_subclassedWindows.find(hwnd);
+    if (known != s_subclassedWindows.end()) {
+        if (!known->second.object) {
+            // The object before is gone; the window still runs the shared procedure.
+            known->second.object = this;
+            return;
+        }
+        qWarning() << "Window" << hwnd << "is already subclassed; not subclassing it again";
+        m_hwnd = 0;
+        return;
+    }
     const qintptr previous = winapi::SetWindowLongW(hwnd, winapi::GWL_WNDPROC,
                                                     reinterpret_cast<qintptr>(&SubclassWnd::subclassWndProc));
     if (!previous) {

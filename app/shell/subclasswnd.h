@@ -5,7 +5,8 @@
 
 // Puts handleMessage in front of a window's procedure. The window keeps the shared procedure after this
 // object is gone (messages then go straight to the previous procedure) until its WM_NCDESTROY puts the
-// previous procedure back.
+// previous procedure back. One object at a time per window: while one lives, another for the same
+// window is refused (its hwnd() is null); once it is gone, the next takes the window over.
 class SubclassWnd
 {
 public:

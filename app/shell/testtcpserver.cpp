@@ -1,5 +1,8 @@
 #include "shell/testtcpserver.h"
 
+#include "catalogue/countrymodel.h"
+#include "catalogue/servermodel.h"
+#include "catalogue/serverscontroller.h"
 #include "connection/connectioncontroller.h"
 #include "core/appcontext.h"
 
@@ -77,10 +80,47 @@ void TestTcpServer::isSocketReadyReaded()
     handleCommand(QString::fromUtf8(m_connection->readAll()));
 }
 
+int TestTcpServer::numberedIndex(const QString& t, const QString& word, int size)
+{
+    // Exactly "<n> <word>", n a plain decimal from 1 to the size of the list it picks from.
+    const int blank = t.indexOf(QLatin1Char(' '));
+    if (blank <= 0 || blank > 9 || t.midRef(blank + 1) != word)
+        return -1;
+    for (int i = 0; i < blank; ++i) {
+        if (t.at(i) < QLatin1Char('0') || t.at(i) > QLatin1Char('9'))
+            return -1;
+    }
+    const int n = t.leftRef(blank).toInt();
+    return n >= 1 && n <= size ? n - 1 : -1;
+}
+
+int TestTcpServer::listSize(const QString& word) const
+{
+    if (word == QLatin1String("chooseTypeConnection"))
+        return connectionTypeOptions;
+    const AppContext* context = AppContext::instance();
+    const ServersController* servers = context ? context->servContr() : nullptr;
+    if (!servers)
+        return 0;
+    if (word == QLatin1String("chooseManualServer"))
+        return servers->selectedServers()->rowCount();
+    return servers->countries()->rowCount();
+}
+
+bool TestTcpServer::takeNumbered(const QString& t, const QString& word, int* index)
+{
+    *index = numberedIndex(t, word, listSize(word));
+    if (*index >= 0)
+        return true;
+    // Nothing happens: an index outside the list would pick whatever the page makes of it.
+    qWarning() << "Test port command refused:" << t;
+    write("ERROR " + word.toUtf8());
+    return false;
+}
+
 void TestTcpServer::handleCommand(const QString& t)
 {
-    const int blank = t.indexOf(QLatin1Char(' '));
-    const int n = (blank < 0 ? t : t.left(blank)).toInt(); // 0 when not a number
+    int index = -1;
     if (t == QLatin1String("ConnectButAuto")) {
         emit toQMLTcpSocketConnectButtonPushed();
     } else if (t == QLatin1String("goSelectServer")) {
@@ -91,20 +131,21 @@ void TestTcpServer::handleCommand(const QString& t)
     } else if (t == QLatin1String("ManualyButton")) {
         emit toQMLTcpSocketManualyButtonPushed();
     } else if (t.contains(QLatin1String("GoManualyServerButton"))) {
-        if (n - 1 >= 0)
-            emit toQML_GoCountryButtonPushed(n - 1);
+        if (takeNumbered(t, QStringLiteral("GoManualyServerButton"), &index))
+            emit toQML_GoCountryButtonPushed(index);
     } else if (t.contains(QLatin1String("goManualServer"))) {
         qDebug() << "Signal goManualServer is taked";
         qDebug() << "Signal goManualServer is taked: " << t;
-        qDebug() << "Number Connection Server: " << n - 1;
-        if (n - 1 >= 0)
-            emit toQMLTcpSocManCountryChoose(n - 1);
+        if (takeNumbered(t, QStringLiteral("goManualServer"), &index)) {
+            qDebug() << "Number Connection Server: " << index;
+            emit toQMLTcpSocManCountryChoose(index);
+        }
     } else if (t.contains(QLatin1String("Disconnect"))) {
         qDebug() << "Signal Disconnect is taked";
         emit disconnectSignalTaken();
     } else if (t.contains(QLatin1String("chooseManualServer"))) {
-        if (n - 1 >= 0) {
-            emit toQMLTcpSocManServChoose(n - 1);
+        if (takeNumbered(t, QStringLiteral("chooseManualServer"), &index)) {
+            emit toQMLTcpSocManServChoose(index);
             write("ISDONE chooseManualServer");
         }
     } else if (t == QLatin1String("goSettings")) {
@@ -120,7 +161,8 @@ void TestTcpServer::handleCommand(const QString& t)
     } else if (t == QLatin1String("goTypeConnection")) {
         emit toQML_OpenTypeConnection();
     } else if (t.contains(QLatin1String("chooseTypeConnection"))) {
-        emit toQML_ChooseTypeConnection(n - 1);
+        if (takeNumbered(t, QStringLiteral("chooseTypeConnection"), &index))
+            emit toQML_ChooseTypeConnection(index);
     } else if (t == QLatin1String("enableDisableKillSwitch")) {
         qDebug() << "Enable killSwitch received";
         emit toQML_EnableDisableKillSwitch();

@@ -19,6 +19,11 @@ public:
 
     bool isListening() const { return m_server.isListening(); }
 
+    // The options of the connection-type dialog: Auto, OpenVPN, L2TP, PPTP.
+    static constexpr int connectionTypeOptions = 4;
+    // The index t names for a numbered command "<n> <word>" (n from 1 to size), or -1.
+    static int numberedIndex(const QString& t, const QString& word, int size);
+
 public slots:
     void start();
     void sendConnectSignal();
@@ -51,6 +56,10 @@ private slots:
 
 private:
     void handleCommand(const QString& t);
+    // How many entries the list the numbered command picks from has now.
+    int listSize(const QString& word) const;
+    // False, after an "ERROR <word>" reply, when t names no entry of the list.
+    bool takeNumbered(const QString& t, const QString& word, int* index);
     void write(const QByteArray& text);
 
     QString m_host = QStringLiteral("127.0.0.1");

@@ -26,6 +26,8 @@ void WindowScaler::setTargetWindow(QQuickWindow* window)
         setScale(1.0);
         return;
     }
+    // The old scaler lets its window go before the new one takes this one.
+    m_scaler.reset();
     m_scaler.reset(createWindowScaler(window, m_logicalSize));
     // The scaler must not outlive its window (the engine may delete the window first).
     connect(window, &QObject::destroyed, this, [this, window] {

@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "split/winprocessinfo.h"
+#include "win/remotepath.h"
 #include "win/shelllinkreader.h"
 #include "winapi/process.h"
 
@@ -56,6 +57,11 @@ bool WinAppTracker::setExcludeApps(const QMap<QString, QString>& bypass)
     std::map<QByteArray, std::unique_ptr<ExcludeRule>> fresh;
     for (auto it = bypass.begin(); it != bypass.end(); ++it) {
         const QString path = it.value().isEmpty() ? it.key() : it.value();
+        // Taking its id opens the file, and a shortcut's target would be opened in turn.
+        if (isRemotePath(path)) {
+            qWarning() << "Not bypassing an application on another machine:" << path;
+            continue;
+        }
         auto rule = std::make_unique<ExcludeRule>();
         rule->id = std::make_unique<FirewallAppId>();
         QString resolved;

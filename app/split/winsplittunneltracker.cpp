@@ -2,7 +2,25 @@
 
 #include "split/winprocessinfo.h"
 
+#include "win/remotepath.h"
+
 #include <QDebug>
+
+namespace {
+
+// An image on another machine is not opened again for its id: it could not be in the list anyway.
+bool isAppIdReadable(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    if (isRemotePath(path)) {
+        qInfo() << "Not reading the app ID of an image on another machine:" << path;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 WinSplitTunnelTracker::WinSplitTunnelTracker(QObject* parent) : QObject(parent)
 {
@@ -16,7 +34,7 @@ void WinSplitTunnelTracker::onNewProcess(winapi::HANDLE process, quint32 pid, wi
     bool parentTaken = false;
     const QString path = WinProcessInfo::processImagePath(process);
     FirewallAppId id;
-    if (!path.isEmpty())
+    if (isAppIdReadable(path))
         id.getAppId(nullptr, path);
     if (id.isNull()) {
         qWarning() << "Couldn't get app ID for PID" << pid << "(from parent" << parentPid << ")";
@@ -26,7 +44,7 @@ void WinSplitTunnelTracker::onNewProcess(winapi::HANDLE process, quint32 pid, wi
         if (!processTaken) {
             const QString parentPath = WinProcessInfo::processImagePath(parent);
             FirewallAppId parentId;
-            if (!parentPath.isEmpty())
+            if (isAppIdReadable(parentPath))
                 parentId.getAppId(nullptr, parentPath);
             if (parentId.isNull())
                 qWarning() << "Couldn't get app ID for parent" << parentPid << "of new process" << pid << "-" << path;

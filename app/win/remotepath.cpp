@@ -1,17 +1,102 @@
 #include "win/remotepath.h"
 
+#include "winapi/kernel.h"
+
+#include <QRegularExpression>
+#include <QUrl>
+
 namespace {
-bool isSeparator(QChar c) { return c == QLatin1Char('\\') || c == QLatin1Char('/'); }
+
+bool isDriveLetter(QChar c) { return c.unicode() < 128 && c.isLetter(); }
+
+// "X:" at the start of p.
+bool startsWithDrive(const QString& p)
+{
+    return p.size() >= 2 && isDriveLetter(p.at(0)) && p.at(1) == QLatin1Char(':')
+        && (p.size() == 2 || p.at(2) == QLatin1Char('\\'));
+}
+
+bool driveIsRemote(QChar letter)
+{
+    const quint32 type = winapi::GetDriveType(QString(letter.toUpper()) + QStringLiteral(":\\"));
+    // A drive the system cannot tell about may be a mapping not yet reconnected.
+    return type == winapi::DRIVE_REMOTE || type == winapi::DRIVE_UNKNOWN;
+}
+
+// The first component of p (no leading separator), and the rest after its separator.
+QString head(const QString& p, QString* rest)
+{
+    const int cut = p.indexOf(QLatin1Char('\\'));
+    if (rest)
+        *rest = cut < 0 ? QString() : p.mid(cut + 1);
+    return cut < 0 ? p : p.left(cut);
+}
+
+bool is(const QString& name, const char* word) { return name.compare(QLatin1String(word), Qt::CaseInsensitive) == 0; }
+
+bool remoteNtPath(const QString& p, int depth);
+
+// What follows "\\?\", "\\.\" or "\??\": a name in the object manager's table of DOS devices.
+bool remoteDosDevice(const QString& p, int depth)
+{
+    if (startsWithDrive(p))
+        return driveIsRemote(p.at(0));
+    QString rest;
+    const QString name = head(p, &rest);
+    if (is(name, "GLOBALROOT"))
+        return remoteNtPath(QLatin1Char('\\') + rest, depth + 1);
+    static const QRegularExpression localDevice(
+        QStringLiteral("^(Volume\\{[0-9A-Fa-f-]+\\}|HarddiskVolume[0-9]+|CdRom[0-9]+)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    // UNC, Mup and every other device: not a local volume.
+    return !localDevice.match(name).hasMatch();
+}
+
+// A path in the object manager's namespace ("\Device\...", "\??\...", "\GLOBAL??\...").
+bool remoteNtPath(const QString& p, int depth)
+{
+    if (depth > 8)
+        return true;
+    QString rest;
+    const QString name = head(p.mid(1), &rest);
+    if (is(name, "??") || is(name, "GLOBAL??") || is(name, "DosDevices"))
+        return remoteDosDevice(rest, depth);
+    if (is(name, "Device")) {
+        static const QRegularExpression localDevice(
+            QStringLiteral("^(HarddiskVolume[0-9]+|Harddisk[0-9]+|CdRom[0-9]+|Floppy[0-9]+)$"),
+            QRegularExpression::CaseInsensitiveOption);
+        // Mup, LanmanRedirector, WebDavRedirector, RdpDr ...: redirectors to other machines.
+        return !localDevice.match(head(rest, nullptr)).hasMatch();
+    }
+    // "\Windows\..." on the current drive.
+    return false;
+}
+
 } // namespace
 
 bool isRemotePath(const QString& path)
 {
-    const QString p = path.trimmed();
-    if (p.size() < 2 || !isSeparator(p.at(0)) || !isSeparator(p.at(1)))
-        return false;
-    // "\\?\" and "\\.\" prefix local paths and devices, except the UNC form.
-    if (p.size() >= 4 && (p.at(2) == QLatin1Char('?') || p.at(2) == QLatin1Char('.')) && isSeparator(p.at(3)))
-        return p.mid(4, 4).compare(QLatin1String("UNC\\"), Qt::CaseInsensitive) == 0
-            || p.mid(4, 4).compare(QLatin1String("UNC/"), Qt::CaseInsensitive) == 0;
-    return true;
+    QString p = path.trimmed();
+    if (p.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        const QUrl url(p);
+        if (!url.isValid())
+            return true;
+        if (!url.host().isEmpty() && url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
+            return true;
+        p = url.path();
+        // "file:///C:/x" has the path "/C:/x".
+        if (p.size() >= 3 && p.at(0) == QLatin1Char('/') && isDriveLetter(p.at(1)) && p.at(2) == QLatin1Char(':'))
+            p.remove(0, 1);
+    }
+    p.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    // "X:\..." and "X:file" (relative to the drive's current folder) are on that drive.
+    if (p.size() >= 2 && isDriveLetter(p.at(0)) && p.at(1) == QLatin1Char(':'))
+        return driveIsRemote(p.at(0));
+    if (!p.startsWith(QLatin1Char('\\')))
+        return false; // relative to the current folder
+    if (p.startsWith(QLatin1String("\\\\?\\")) || p.startsWith(QLatin1String("\\\\.\\")))
+        return remoteDosDevice(p.mid(4), 0);
+    if (p.startsWith(QLatin1String("\\\\")))
+        return true; // \\server\share
+    return remoteNtPath(p, 0);
 }

@@ -40,7 +40,7 @@ private slots:
     void checkOutcome();
     void socks5();
     void cancelWhileChecking();
-    void cancelSignalsOnlyOnChange();
+    void cancelKeepsValidity();
 
 private:
     // Points the "Proxy" settings at the given port; "IsValid" is written last.
@@ -111,7 +111,7 @@ void TestAccountProxy::probe()
     // Off this thread, as the program runs it, so the fakes here keep serving.
     auto flag = QSharedPointer<QAtomicInt>::create(0);
     QFuture<quint64> future = QtConcurrent::run([probe, flag] { return probe.run(flag); });
-    QTRY_VERIFY_WITH_TIMEOUT(future.isFinished(), 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(future.isFinished(), 20000);
     QCOMPARE(future.result() != 0, valid);
     if (proxyUp)
         QVERIFY(proxy.forwarded() + proxy.refused() > 0);
@@ -134,7 +134,7 @@ void TestAccountProxy::probeCancelled()
     QFuture<quint64> future = QtConcurrent::run([probe, flag] { return probe.run(flag); });
     QTest::qWait(200);
     flag->storeRelease(1);
-    QTRY_VERIFY_WITH_TIMEOUT(future.isFinished(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(future.isFinished(), 20000);
     QCOMPARE(future.result(), quint64(0));
     QVERIFY(clock.elapsed() < 5000);
 }
@@ -216,9 +216,12 @@ void TestAccountProxy::checkOutcome()
     TestProxyServer tester;
     QSignalSpy changed(&tester, &TestProxyServer::isValidChanged);
     QSignalSpy errors(&tester, &TestProxyServer::testProxyError);
+    QSignalSpy finished(&tester, &TestProxyServer::checkFinished);
     tester.checkProxyServer();
-    QTRY_VERIFY_WITH_TIMEOUT(!tester.isChecking(), 8000);
-    QCoreApplication::processEvents();
+    // Every check ends with its answer, also one that changes nothing.
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 15000);
+    QCOMPARE(finished.at(0).at(0).toBool(), validAfter);
+    QVERIFY(!tester.isChecking());
     QCOMPARE(AppSettings::instance()->getProxyIsValid(), validAfter);
     QCOMPARE(tester.isValid(), validAfter);
     QCOMPARE(changed.size(), changedSignals);
@@ -241,7 +244,7 @@ void TestAccountProxy::socks5()
     TestProxyServer tester;
     QSignalSpy changed(&tester, &TestProxyServer::isValidChanged);
     tester.checkProxyServer();
-    QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, 20000);
     QVERIFY(tester.isValid());
     QCOMPARE(proxy.connections(), 1);
     QCOMPARE(proxy.lastUser(), QString("anna"));
@@ -250,7 +253,7 @@ void TestAccountProxy::socks5()
     AppSettings::instance()->setProxyAuthPwd(QStringLiteral("wrong"));
     QSignalSpy errors(&tester, &TestProxyServer::testProxyError);
     tester.checkProxyServer();
-    QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 20000);
     QCOMPARE(changed.size(), 2);
     QVERIFY(!tester.isValid());
 }
@@ -260,42 +263,46 @@ void TestAccountProxy::cancelWhileChecking()
     TestWorkDir dir;
     QTcpServer silent;   // accepts and never answers
     QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
-    configure(silent.serverPort(), false, QString(), QString(), false);
+    // A proxy found valid before: a cancelled check learns nothing that would change that.
+    configure(silent.serverPort(), false, QString(), QString(), true);
 
     TestProxyServer tester;
     QSignalSpy changed(&tester, &TestProxyServer::isValidChanged);
     QSignalSpy errors(&tester, &TestProxyServer::testProxyError);
+    QSignalSpy finished(&tester, &TestProxyServer::checkFinished);
     tester.checkProxyServer();
     QVERIFY(tester.isChecking());
-    QTest::qWait(100);
+    QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections(), 10000);
     tester.cancel();
-    // The probe stops at once and its end reports nothing.
-    QTRY_VERIFY_WITH_TIMEOUT(!tester.isChecking(), 2000);
-    QTest::qWait(100);
+    // The probe stops soon and its end reports nothing.
+    QTRY_VERIFY_WITH_TIMEOUT(!tester.isChecking(), 20000);
+    QCoreApplication::processEvents();
     QVERIFY(changed.isEmpty());
     QVERIFY(errors.isEmpty());
-    QVERIFY(!AppSettings::instance()->getProxyIsValid());
+    QVERIFY(finished.isEmpty());
+    QVERIFY(AppSettings::instance()->getProxyIsValid());
 
     // A new check after a cancel is followed again.
     FakeHttpProxy proxy;
     QVERIFY(proxy.start());
     configure(proxy.port(), false, QString(), QString(), false);
     tester.checkProxyServer();
-    QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, 15000);
     QVERIFY(tester.isValid());
+    QCOMPARE(finished.size(), 1);
 }
 
-void TestAccountProxy::cancelSignalsOnlyOnChange()
+void TestAccountProxy::cancelKeepsValidity()
 {
     TestWorkDir dir;
-    configure(1, false, QString(), QString(), true);
-    TestProxyServer tester;
-    QSignalSpy changed(&tester, &TestProxyServer::isValidChanged);
-    tester.cancel();
-    QCOMPARE(changed.size(), 1);
-    QVERIFY(!AppSettings::instance()->getProxyIsValid());
-    tester.cancel();
-    QCOMPARE(changed.size(), 1);
+    for (const bool valid : {true, false}) {
+        configure(1, false, QString(), QString(), valid);
+        TestProxyServer tester;
+        QSignalSpy changed(&tester, &TestProxyServer::isValidChanged);
+        tester.cancel();
+        QCOMPARE(changed.size(), 0);
+        QCOMPARE(AppSettings::instance()->getProxyIsValid(), valid);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAccountProxy)

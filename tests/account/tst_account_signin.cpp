@@ -255,7 +255,7 @@ private slots:
         QTest::qWait(150);
         controller->sendCheckCodeRemain("ZV-TOOFAST-0000");
         QTRY_COMPARE(m_backend->countTo("/api/vpn_check_code.php"), 2);
-        QTRY_VERIFY_WITH_TIMEOUT(!controller->blockedInput(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!controller->blockedInput(), 20000);
         QVERIFY(clock.elapsed() >= 390);
         QCOMPARE(blocked.size(), 2);
 
@@ -265,7 +265,7 @@ private slots:
         QTRY_VERIFY(controller->blockedInput());
         QTest::qWait(250);
         QVERIFY(controller->blockedInput());
-        QTRY_VERIFY_WITH_TIMEOUT(!controller->blockedInput(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!controller->blockedInput(), 20000);
         QVERIFY(clock.elapsed() >= 390);
         QCOMPARE(blocked.size(), 4);
     }

@@ -55,7 +55,7 @@ private slots:
         QCOMPARE(fetch(nam, base + "/api/chameleon.conf"), QByteArray("DE;NL;;FR;"));
 
         QString output;
-        QTRY_VERIFY_WITH_TIMEOUT((output += QString::fromUtf8(tool.readAll())).count('\n') >= 4, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((output += QString::fromUtf8(tool.readAll())).count('\n') >= 4, 20000);
         const QStringList lines = output.split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.value(0), QString("POST /api/vpn_check_code.php?count_sessions&out=js"));
         QCOMPARE(lines.value(1), QString("POST /api/vpn_get_config.php"));

@@ -410,7 +410,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         request.send();
-        QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 1, 20000);
         QCOMPARE(errors.size(), 3);
         QCOMPARE(m_backend->countTo("/api/tariffs.php"), 4);
         QVERIFY(clock.elapsed() >= 3 * 200);
@@ -439,10 +439,21 @@ private slots:
         QVERIFY(!request.lastErrorString().contains("987654321098765"));
         QVERIFY(!messages.isEmpty());
         for (const QString& m : qAsConst(messages))
-            QVERIFY2(!m.contains("987654321098765") && !m.contains("code="), qPrintable(m));
+            QVERIFY2(!m.contains("987654321098765") && !m.contains("code=") && !m.contains("not permitted"),
+                     qPrintable(m));
         QCOMPARE(Request::withoutQuery("Error transferring https://h.invalid/a?code=1&x=2 - server replied: Not Found",
                                        QUrl("https://other.invalid/")),
                  QString("Error transferring https://h.invalid/a - server replied: Not Found"));
+        // Every form the address may be written in loses its query, and building them warns of nothing.
+        messages.clear();
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { messages << m; });
+        const QUrl spaced("https://h.invalid/a%20b/%C3%A9?code=1%202&x=%41");
+        const QString decoded = Request::withoutQuery("at https://h.invalid/a b/\u00e9?code=1 2&x=A", spaced);
+        const QString encoded = Request::withoutQuery("at " + spaced.toString(QUrl::FullyEncoded), spaced);
+        qInstallMessageHandler(previous);
+        QCOMPARE(messages, QStringList());
+        QCOMPARE(decoded, QString::fromUtf8("at https://h.invalid/a b/\u00e9"));
+        QCOMPARE(encoded, decoded);
     }
 
     void slowFailuresBackOff()

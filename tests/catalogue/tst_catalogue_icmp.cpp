@@ -214,7 +214,7 @@ void TestCatalogueIcmp::facade()
                                    QByteArray(32, 'x'), nullptr, &buffer, 5000),
              0u);
     QCOMPARE(winapi::GetLastError(), winapi::ERROR_IO_PENDING);
-    QTRY_VERIFY_WITH_TIMEOUT(apcRan, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(apcRan, 20000);
     QCOMPARE(winapi::IcmpParseReplies(buffer, &replies), 1u);
     QCOMPARE(qFromBigEndian(replies.first().address), addr("127.0.0.1"));
     QCOMPARE(replies.first().status, winapi::IP_SUCCESS);

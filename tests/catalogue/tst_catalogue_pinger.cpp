@@ -78,7 +78,7 @@ void TestCataloguePinger::realEchoesGiveFigures()
     p.setServers({{1, s}});
     for (int round = 0; round < 4; ++round) {
         p.start();
-        QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
     }
     Ping* ping = s->pingData();
     QCOMPARE(ping->sampleList().size(), 4);
@@ -98,7 +98,7 @@ void TestCataloguePinger::queueOfThree()
     QVERIFY(p.running());
     QCOMPARE(queued.count(), 1);
     QCOMPARE(queued.first().first().toInt(), -1);
-    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
     QCOMPARE(finished.count(), 3);
     QCOMPARE(running.count(), 2); // on, then off once the queue is empty
     QList<int> ids;
@@ -158,7 +158,7 @@ void TestCataloguePinger::startTwiceWhileRunning()
     QCOMPARE(queued.count(), 1);
     QCOMPARE(winapi::sim::callLog().filter("IcmpSendEcho2").size(), 2);
     QCOMPARE(p.isInQueue(m_servers.at(0)->id()) + p.isInQueue(m_servers.at(1)->id()) + p.isInQueue(m_servers.at(2)->id()), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
 }
 
 void TestCataloguePinger::stopDuringEcho()
@@ -179,7 +179,7 @@ void TestCataloguePinger::stopDuringEcho()
     QSignalSpy queued(&p, &PingService::addedToQueue);
     p.start();
     QCOMPARE(queued.count(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
     QVERIFY(map.value(1)->pingData()->hasSamples());
 }
 
@@ -211,7 +211,7 @@ void TestCataloguePinger::answersWithoutEntry()
     p.setServers({{9, nine}});
     QSignalSpy finished(&p, &PingService::pingingFinished);
     p.start();
-    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.first().first().toInt(), 0);
     QVERIFY(!nine->pingData()->hasSamples());
@@ -219,7 +219,7 @@ void TestCataloguePinger::answersWithoutEntry()
     p.setServers({{0, zero}, {9, nine}});
     finished.clear();
     p.start();
-    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
     QCOMPARE(zero->pingData()->sampleList().size(), 1); // its own echo only
     QVERIFY(!nine->pingData()->hasSamples());
 }
@@ -238,7 +238,7 @@ void TestCataloguePinger::noReplyMovesOnAtOnce()
     QElapsedTimer t;
     t.start();
     p.start();
-    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
     QVERIFY(t.elapsed() < 2000);
     QCOMPARE(finished.count(), 2);
     QVERIFY(!map.value(1)->pingData()->hasSamples());

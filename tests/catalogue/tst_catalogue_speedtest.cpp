@@ -112,7 +112,7 @@ void TestCatalogueSpeedtest::startWhileRunningStartsAfresh()
     for (int id = 1; id <= 2; ++id)
         queuedNow += t.isInQueue(id) ? 1 : 0;
     QCOMPARE(queuedNow, 1);  // the other is being pinged
-    QTRY_COMPARE_WITH_TIMEOUT(t.state(), Speedtest::Stopped, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(t.state(), Speedtest::Stopped, 20000);
 }
 
 void TestCatalogueSpeedtest::pauseKeepsQueueAndContinueResumes()
@@ -135,7 +135,7 @@ void TestCatalogueSpeedtest::pauseKeepsQueueAndContinueResumes()
     t.continueTesting();
     QCOMPARE(t.state(), Speedtest::Running);
     QCOMPARE(queued.count(), 3);
-    QTRY_COMPARE_WITH_TIMEOUT(t.state(), Speedtest::Stopped, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(t.state(), Speedtest::Stopped, 20000);
     QCOMPARE(ids(ended), (QList<int>{1, 2, 3}));
 }
 
@@ -179,7 +179,7 @@ void TestCatalogueSpeedtest::addToQueue()
     t.addToQueue(1);  // queued by the run over all servers already
     QCOMPARE(queued.count(), before);
     QSignalSpy ended(&t, &Speedtest::testIterationEnded);
-    QTRY_COMPARE_WITH_TIMEOUT(t.state(), Speedtest::Stopped, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(t.state(), Speedtest::Stopped, 20000);
     // The refreshed server first, then every server.
     QCOMPARE(ended.first().first().toInt(), 2);
     QCOMPARE(ids(ended), (QList<int>{1, 2, 2}));

@@ -3,6 +3,9 @@
 #include "core/error.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QtTest>
 
 class TestConfigRewrite : public QObject
@@ -133,6 +136,25 @@ private slots:
         QTest::newRow("management") << "management 0.0.0.0 7505" << "management";
         QTest::newRow("management-hold") << "management-hold" << "management-hold";
         QTest::newRow("daemon") << "daemon" << "daemon";
+        QTest::newRow("memstats") << "memstats stats.bin" << "memstats";
+        QTest::newRow("memstats elsewhere") << "memstats C:\\Users\\me\\thesis.docx" << "memstats";
+        QTest::newRow("setenv opt memstats") << "setenv opt memstats x" << "memstats";
+        // What makes the client a server, listening on every interface.
+        QTest::newRow("server") << "server 10.8.0.0 255.255.255.0" << "server";
+        QTest::newRow("server-bridge") << "server-bridge" << "server-bridge";
+        QTest::newRow("mode server") << "mode server" << "mode";
+        QTest::newRow("mode alone") << "mode" << "mode";
+        QTest::newRow("tls-server") << "tls-server" << "tls-server";
+        QTest::newRow("client-to-client") << "client-to-client" << "client-to-client";
+        QTest::newRow("push") << "push \"route 10.0.0.0 255.0.0.0\"" << "push";
+        QTest::newRow("port-share") << "port-share 127.0.0.1 443 C:\\Users\\Public" << "port-share";
+        QTest::newRow("ifconfig-pool") << "ifconfig-pool 10.8.0.2 10.8.0.9" << "ifconfig-pool";
+        // The program's own choices.
+        QTest::newRow("dev-node") << "dev-node {00000000-0000-0000-0000-000000000000}" << "dev-node";
+        QTest::newRow("remap-usr1") << "remap-usr1 SIGHUP" << "remap-usr1";
+        // Not a client directive the filter knows: not passed.
+        QTest::newRow("unknown") << "future-option x" << "future-option";
+        QTest::newRow("setenv opt unknown") << "setenv opt future-option x" << "future-option";
         // Spellings openvpn reads as the same directive.
         QTest::newRow("leading dashes") << "--up x" << "up";
         QTest::newRow("quoted name") << "\"up\" x" << "up";
@@ -167,6 +189,12 @@ private slots:
         QTest::newRow("empty") << "" << "";
         QTest::newRow("block-outside-dns") << "block-outside-dns" << "";
         QTest::newRow("up-delay is no hook") << "up-delay" << "";
+        QTest::newRow("client") << "client" << "";
+        QTest::newRow("tls-client") << "tls-client" << "";
+        QTest::newRow("port") << "port 1194" << "";
+        QTest::newRow("proto udp") << "proto udp" << "";
+        QTest::newRow("mode p2p") << "mode p2p" << "";
+        QTest::newRow("verb, overridden") << "verb 3" << "";
     }
     void filter()
     {
@@ -177,6 +205,47 @@ private slots:
         QCOMPARE(f.accept(line, &name), dropped.isEmpty());
         if (!dropped.isEmpty())
             QCOMPARE(name, dropped);
+    }
+
+    // Every option the openvpn the program starts knows is sorted: kept, rewritten or refused.
+    void everyOptionIsSorted()
+    {
+        QProcess openvpn;
+        openvpn.setProcessChannelMode(QProcess::MergedChannels);
+        openvpn.start(QStringLiteral(ZV_BIN_DIR "/ovpn/x86/openvpn.exe"), {QStringLiteral("--help")});
+        QVERIFY(openvpn.waitForFinished(60000));
+        const QString help = QString::fromLocal8Bit(openvpn.readAll());
+        QSet<QString> names;
+        static const QRegularExpression option(QStringLiteral("(?:^|[\\s,|])--([a-z0-9][a-z0-9-]*[a-z0-9])(?![-*a-z0-9])"),
+                                               QRegularExpression::MultilineOption);
+        for (auto it = option.globalMatch(help); it.hasNext();)
+            names.insert(it.next().captured(1));
+        QVERIFY2(names.size() > 200, qPrintable(help.left(2000)));
+        QStringList kept, rewritten, refused, unsorted;
+        for (const QString& name : names) {
+            switch (OvpnDirectiveFilter::disposition(name)) {
+            case OvpnDirectiveFilter::Disposition::Kept:
+                (OvpnConfigWriter::rewrittenDirectives().contains(name) ? rewritten : kept) << name;
+                break;
+            case OvpnDirectiveFilter::Disposition::Refused:
+                refused << name;
+                break;
+            case OvpnDirectiveFilter::Disposition::Unknown:
+                unsorted << name;
+                break;
+            }
+        }
+        for (QStringList* list : {&kept, &rewritten, &refused, &unsorted})
+            list->sort();
+        qInfo().noquote() << "kept:" << kept.join(' ') << "\nrewritten:" << rewritten.join(' ')
+                          << "\nrefused:" << refused.join(' ');
+        QVERIFY2(unsorted.isEmpty(), qPrintable(unsorted.join(' ')));
+        for (const char* serverOnly : {"server", "server-bridge", "tls-server", "client-to-client", "push", "port-share",
+                                       "memstats", "dev-node"})
+            QVERIFY2(refused.contains(QLatin1String(serverOnly)), serverOnly);
+        // What the writer rewrites must reach it.
+        for (const QString& name : OvpnConfigWriter::rewrittenDirectives())
+            QCOMPARE(OvpnDirectiveFilter::disposition(name), OvpnDirectiveFilter::Disposition::Kept);
     }
 
     void inlineBlocks()

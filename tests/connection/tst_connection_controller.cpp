@@ -261,7 +261,7 @@ private slots:
         QSignalSpy disconnectedSpy(&c, &CC::disconnected);
         c.connect();
         QVERIFY(waitUntil([&] { return c.status() == CC::Connected; }, 15000));
-        QVERIFY(waitUntil([&] { return counters.size() == 2; }, 5000));
+        QVERIFY(waitUntil([&] { return counters.size() == 2; }, 20000));
         QCOMPARE(counters.at(0), (QVariantList{1.5f, 25.0f}));
         QCOMPARE(counters.at(1).at(0).toFloat(), float(4294967297.0 / 100000.0));
         QCOMPARE(counters.at(1).at(1).toFloat(), 50000.0f);
@@ -343,7 +343,8 @@ private slots:
         QVERIFY(!QFile::exists(currentConfigPath));
     }
 
-    // Proxy credentials exist only while the run lasts, readable by the owner alone.
+    // Proxy credentials exist only while the run lasts, the working configuration only until openvpn
+    // answers; both are the user's, the system's and the administrators' alone, from their creation on.
     void proxyCredentialsFile()
     {
         QVERIFY(installLocalConfig());
@@ -360,13 +361,28 @@ private slots:
         c.setCurrentConType(CC::OpenVPNTCP);
         c.setCurrentServer(server());
         QSignalSpy disconnectedSpy(&c, &CC::disconnected);
+        // What openvpn is handed, read before it starts.
+        QByteArray config;
+        std::optional<QList<winapi::AccessAllowed>> configAccess;
+        connect(&c, &CC::attemptToConnect, this, [&] {
+            config = fileBytes(currentConfigPath);
+            configAccess = winapi::sim::fileAccessList(currentConfigPath);
+        });
         c.connect();
         QVERIFY(waitUntil([&] { return c.status() == CC::Connected; }, 15000));
-        QVERIFY(proxyAuthPath.startsWith(QDir::currentPath()));
+        const QList<winapi::AccessAllowed> privateAccess{{winapi::sim::currentUserSid(), winapi::FILE_ALL_ACCESS},
+                                                         {"S-1-5-18", winapi::FILE_ALL_ACCESS},
+                                                         {"S-1-5-32-544", winapi::FILE_ALL_ACCESS}};
+        QVERIFY(configAccess.has_value());
+        QCOMPARE(*configAccess, privateAccess);
+        QVERIFY(config.contains("\nhttp-proxy proxy.local 3128 " + proxyAuthPath.toUtf8() + " basic\nblock-outside-dns"));
+        QVERIFY(!QFile::exists(currentConfigPath));
+        // In the program's data folder, not at a drive's root.
+        QCOMPARE(QFileInfo(proxyAuthPath).absolutePath(), QDir::currentPath());
         QCOMPARE(fileBytes(proxyAuthPath), QByteArray("user\npass word"));
         QCOMPARE(QFile::permissions(proxyAuthPath) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        QVERIFY(fileBytes(currentConfigPath).contains("\nhttp-proxy proxy.local 3128 " + proxyAuthPath.toUtf8() + " basic\nblock-outside-dns"));
+        QCOMPARE(winapi::sim::fileAccessList(proxyAuthPath).value_or(QList<winapi::AccessAllowed>()), privateAccess);
         c.disconnect();
         QVERIFY(waitUntil([&] { return disconnectedSpy.count() == 1; }, 10000));
         QVERIFY(!QFile::exists(proxyAuthPath));

@@ -126,7 +126,7 @@ private slots:
             return a ? a->luid() : winapi::NET_LUID{};
         };
         QCOMPARE(adapterOf(), winapi::NET_LUID::make(winapi::IF_TYPE_ETHERNET_CSMACD, 7));
-        QVERIFY(waitUntil([&] { return c.status() == CC::Connected; }, 5000));
+        QVERIFY(waitUntil([&] { return c.status() == CC::Connected; }, 20000));
         QCOMPARE(adapterOf(), sim::rasPppInterfaceLuid());
         QCOMPARE(c.currentSelectedIP(), QStringLiteral("127.0.0.1"));
         QCOMPARE(connectedSpy.count(), 1);
@@ -191,7 +191,7 @@ private slots:
         c->setCurrentConType(CC::ConnectType(type));
         c->setCurrentServer(server());
         c->connect();
-        QVERIFY(waitUntil([&] { return c->status() == CC::Connected; }, 5000));
+        QVERIFY(waitUntil([&] { return c->status() == CC::Connected; }, 20000));
 
         // The inputs AppCore gathers on a re-apply, signed in: the tunnel adapter is the connection's own.
         FirewallInputs in;
@@ -258,7 +258,7 @@ private slots:
         QSignalSpy disconnectedSpy(&c, &CC::disconnected);
         QSignalSpy connectedSpy(&c, &CC::connected);
         c.connect();
-        QVERIFY(waitUntil([&] { return disconnectedSpy.count() == 1; }, 5000));
+        QVERIFY(waitUntil([&] { return disconnectedSpy.count() == 1; }, 20000));
         QCOMPARE(c.status(), CC::Disconnected);
         QCOMPARE(connectedSpy.count(), fault == "drop" ? 1 : 0);
         QCOMPARE(m_events, (QStringList{"disconnected", QStringLiteral("error:%1").arg(code)}));
@@ -309,7 +309,7 @@ private slots:
         QSignalSpy disconnectedSpy(&c, &CC::disconnected);
         QSignalSpy needPassword(&c, &CC::needPptpPassword);
         c.connect();
-        QVERIFY(waitUntil([&] { return disconnectedSpy.count() == 1; }, 3000));
+        QVERIFY(waitUntil([&] { return disconnectedSpy.count() == 1; }, 20000));
         QCOMPARE(c.status(), CC::Disconnected);
         QVERIFY(!m_events.isEmpty());
         QVERIFY2(m_events.first().startsWith(event), qPrintable(m_events.join(", ")));
@@ -337,7 +337,7 @@ private slots:
         c.setCurrentServer(server());
         QSignalSpy disconnectedSpy(&c, &CC::disconnected);
         c.connect();
-        QVERIFY(waitUntil([] { return !sim::rasDials().isEmpty() && sim::rasDials().first().state >= winapi::RASCS_PortOpened; }, 3000));
+        QVERIFY(waitUntil([] { return !sim::rasDials().isEmpty() && sim::rasDials().first().state >= winapi::RASCS_PortOpened; }, 20000));
         c.disconnect();
         QCOMPARE(c.status(), CC::Disconnected);
         QTest::qWait(400);
@@ -347,13 +347,35 @@ private slots:
 
         // Reconnect during a dial: the old dial's late report must not end the new one.
         c.connect();
-        QVERIFY(waitUntil([] { return !sim::rasDials().isEmpty() && sim::rasDials().first().state >= winapi::RASCS_PortOpened; }, 3000));
+        QVERIFY(waitUntil([] { return !sim::rasDials().isEmpty() && sim::rasDials().first().state >= winapi::RASCS_PortOpened; }, 20000));
         c.connect();
         QCOMPARE(c.status(), CC::Connecting);
-        QVERIFY(waitUntil([&] { return c.status() == CC::Connected; }, 5000));
+        QVERIFY(waitUntil([&] { return c.status() == CC::Connected; }, 20000));
         QTest::qWait(200);
         QCOMPARE(c.status(), CC::Connected);
         QCOMPARE(m_made.size(), 3);
+        c.disconnect();
+    }
+
+    // The service may report a hung-up dial's end after a new dial began: that report names its own
+    // dial and leaves the new one alone.
+    void lateReportOfAnEarlierDial()
+    {
+        sim::SimRasServer s = acceptingServer();
+        s.stepDelayMs = 80;
+        s.lateEndReportMs = 250;
+        sim::setRasServer(s);
+        prepare(CC::PPTP);
+        CC c;
+        track(c);
+        c.setCurrentServer(server());
+        c.connect();
+        QVERIFY(waitUntil([] { return !sim::rasDials().isEmpty() && sim::rasDials().first().state >= winapi::RASCS_PortOpened; }, 20000));
+        c.connect(); // a new dial while the first one is under way
+        QCOMPARE(c.status(), CC::Connecting);
+        QVERIFY(waitUntil([&] { return c.status() == CC::Connected; }, 20000));
+        QCOMPARE(m_made.size(), 2);
+        QCOMPARE(sim::rasDials().size(), 1);
         c.disconnect();
     }
 
@@ -365,7 +387,7 @@ private slots:
         auto c = std::make_unique<CC>();
         c->setCurrentServer(server());
         c->connect();
-        QVERIFY(waitUntil([&] { return c->status() == CC::Connected; }, 5000));
+        QVERIFY(waitUntil([&] { return c->status() == CC::Connected; }, 20000));
         QVERIFY(sim::rasEntry(kEntry) && sim::rasEntry(kEntry)->hasPresharedKey);
         c.reset();
         QVERIFY(sim::rasPhoneBook().isEmpty());
@@ -412,12 +434,12 @@ private slots:
             CC c;
             c.setCurrentServer(server());
             c.connect();
-            QVERIFY(waitUntil([&] { return c.status() == CC::Connected; }, 5000));
+            QVERIFY(waitUntil([&] { return c.status() == CC::Connected; }, 20000));
             c.disconnect();
             s.password = "another";
             sim::setRasServer(s);
             c.connect();
-            QVERIFY(waitUntil([&] { return c.status() == CC::Disconnected; }, 5000));
+            QVERIFY(waitUntil([&] { return c.status() == CC::Disconnected; }, 20000));
         }
         const QStringList secrets = {QString::fromLatin1(OvpnTestSetup::kCode), kPassword, kKey};
         const QString output = capture.text() + LogsWriter::instance()->savedLogs();

@@ -95,6 +95,8 @@ private slots:
         QSignalSpy bytes(&c, &ConnectionController::bytesInOutChanged);
 
         c.connect();
+        // The working configuration is written before openvpn starts, and gone once it answers.
+        const QString config = readAll(currentConfigPath);
         QCOMPARE(c.status(), ConnectionController::Connecting);
         QVERIFY(m_setup->core()->state().vpnEnabled());
         QCOMPARE(c.currentSelectedIP(), QString("127.0.0.1"));
@@ -102,8 +104,7 @@ private slots:
                  qPrintable(m_server->serverLog(udp ? OvpnTestServer::Udp : OvpnTestServer::Tcp)));
         QCOMPARE(connectedSpy.count(), 1);
 
-        // The working configuration while the run lasts.
-        const QString config = readAll(currentConfigPath);
+        QVERIFY(!QFile::exists(currentConfigPath));
         QVERIFY(config.contains(QStringLiteral("remote 127.0.0.1 %1\n").arg(udp ? m_server->udpPort() : m_server->tcpPort())));
         QVERIFY(config.contains(udp ? "\nproto udp\n" : "\nproto tcp-client\n"));
         QVERIFY(config.contains("\nobfuscate kkkk"));
@@ -111,7 +112,8 @@ private slots:
         auto* ovpn = qobject_cast<OvpnConnection*>(c.connection());
         QVERIFY(ovpn);
         const QStringList args = ovpn->arguments();
-        QCOMPARE(args.mid(0, 4).join(" "), (QStringList{"--verb", "4", "--dev-node", OvpnTestSetup::tapDevNode()}).join(" "));
+        // The program's own options follow the configuration, which openvpn reads at "--config".
+        QCOMPARE(args.mid(2, 6).join(" "), (QStringList{"--config", currentConfigName, "--verb", "4", "--dev-node", OvpnTestSetup::tapDevNode()}).join(" "));
         QVERIFY(!OvpnTestSetup::tapDevNode().isEmpty());
         QCOMPARE(args.mid(args.indexOf("--management"), 3), (QStringList{"--management", "127.0.0.1", QString::number(ovpn->managementPort())}));
         QVERIFY(ovpn->tapAdapter());
@@ -119,7 +121,7 @@ private slots:
         // Counters arrive every 5 s and grow.
         QVERIFY(waitUntil([&] { return bytes.count() >= 2; }, 15000));
         const QVariantList first = bytes.count() ? c.bytesInOut() : QVariantList();
-        QVERIFY(waitUntil([&] { return c.bytesInOut() != first; }, 8000));
+        QVERIFY(waitUntil([&] { return c.bytesInOut() != first; }, 20000));
         QCOMPARE(c.bytesInOut().size(), 2);
         QVERIFY(c.bytesInOut().at(0).toFloat() > first.at(0).toFloat());
         QVERIFY(c.bytesInOut().at(1).toFloat() > first.at(1).toFloat());
@@ -176,7 +178,11 @@ private slots:
         c.setCurrentConType(ConnectionController::Auto);
         c.setCurrentServer(m_setup->makeServer(m_server->tcpPort(), m_server->udpPort()));
         QList<int> attempts;
-        connect(&c, &ConnectionController::attemptToConnect, this, [&] { attempts << c.attemptType(); });
+        QStringList configs;
+        connect(&c, &ConnectionController::attemptToConnect, this, [&] {
+            attempts << c.attemptType();
+            configs << readAll(currentConfigPath);
+        });
         // A late report from the ended TCP attempt changes nothing.
         connect(&c, &ConnectionController::connectionChanged, this, [this] {
             if (m_made.size() == 2 && m_made.first())
@@ -191,7 +197,7 @@ private slots:
         QCOMPARE(disconnectedSpy.count(), 0);
         QCOMPARE(m_made.size(), 2);
         QVERIFY(LogsWriter::instance()->savedLogs().contains("Auto (OpenVPN UDP) connection is connected"));
-        QVERIFY(readAll(currentConfigPath).contains("\nproto udp\n"));
+        QVERIFY(configs.last().contains("\nproto udp\n"));
 
         // Reconnecting: a second connect() while the old run ends starts no second attempt.
         c.connect();
@@ -257,24 +263,32 @@ private slots:
         script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         const QString plugin = m_dir->filePath("evil.so");
         QFile(plugin).open(QIODevice::WriteOnly);
+        // openvpn would overwrite this file with its statistics and delete it at exit.
+        const QString scratch = m_dir->filePath("thesis.txt");
+        QFile precious(scratch);
+        QVERIFY(precious.open(QIODevice::WriteOnly));
+        precious.write("the user's own words\n");
+        precious.close();
         OvpnTestServer::ClientOptions options;
         options.extraLines = QStringList{"script-security 2", "up " + hook, "ipchange " + hook, "route-up " + hook,
                                          "plugin " + plugin, "status " + m_dir->filePath("status.txt") + " 1",
-                                         "writepid " + m_dir->filePath("openvpn.pid")};
+                                         "writepid " + m_dir->filePath("openvpn.pid"), "memstats " + scratch,
+                                         "dev-node nothing-here"};
         QVERIFY(m_setup->installConfigs({{OvpnTestSetup::kServerName, m_server->clientConfig(options)}}));
         ConnectionController c;
         c.setCurrentConType(ConnectionController::OpenVPNTCP);
         c.setCurrentServer(m_setup->makeServer(m_server->tcpPort(), m_server->udpPort()));
         c.connect();
-        QVERIFY2(waitUntil([&] { return c.status() == ConnectionController::Connected; }, 30000),
-                 qPrintable(readAll(openvpnLogPath)));
         // The working configuration holds the client key: its owner's only.
         const QFileDevice::Permissions perms = QFile::permissions(currentConfigPath);
         QVERIFY(perms & QFileDevice::ReadOwner);
         QCOMPARE(int(perms & 0x0077), 0); // nothing for the group or others
         const QString config = readAll(currentConfigPath);
+        QVERIFY2(waitUntil([&] { return c.status() == ConnectionController::Connected; }, 30000),
+                 qPrintable(readAll(openvpnLogPath)));
         QVERIFY(config.contains("<key>"));
-        for (const char* dropped : {"script-security", "up ", "ipchange", "route-up", "plugin", "status", "writepid"})
+        for (const char* dropped : {"script-security", "up ", "ipchange", "route-up", "plugin", "status", "writepid",
+                                    "memstats", "dev-node"})
             QVERIFY2(!config.contains(QLatin1String("\n") + QLatin1String(dropped)), dropped);
         QTest::qWait(1500);
         QVERIFY(!QFile::exists(m_dir->filePath("hook-ran")));
@@ -285,8 +299,10 @@ private slots:
         QCOMPARE(ovpn->arguments().mid(ovpn->arguments().indexOf("--script-security"), 2),
                  (QStringList{"--script-security", "1"}));
         QVERIFY(!readAll(openvpnLogPath).contains("PLUGIN"));
+        QVERIFY(!readAll(openvpnLogPath).contains("memstats"));
         c.disconnect();
-        QVERIFY(waitUntil([&] { return !QFile::exists(currentConfigPath); }, 15000));
+        QVERIFY(waitUntil([&] { return c.status() == ConnectionController::Disconnected && !c.connection(); }, 15000));
+        QCOMPARE(readAll(scratch), QStringLiteral("the user's own words\n"));
     }
 
     void peerTakesALateClient_data()

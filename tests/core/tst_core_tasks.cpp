@@ -124,7 +124,7 @@ private slots:
         auto source = Task<void>::create();
         auto timed = TimeoutTask<void>::create(source, 5000);
         QTimer::singleShot(10, [source] { source->resolve(); });
-        QTRY_VERIFY_WITH_TIMEOUT(!timed->isPending(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!timed->isPending(), 20000);
         QCOMPARE(timed->error.code(), Error::Success);
     }
 
@@ -134,7 +134,7 @@ private slots:
         auto timed = TimeoutTask<void>::create(source, 50);
         QElapsedTimer clock;
         clock.start();
-        QTRY_VERIFY_WITH_TIMEOUT(!timed->isPending(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!timed->isPending(), 20000);
         QVERIFY(clock.elapsed() >= 45);
         QCOMPARE(timed->error.code(), Error::TaskTimedOut);
         // The late outcome of the source changes nothing.

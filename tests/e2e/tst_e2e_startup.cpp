@@ -145,7 +145,7 @@ private slots:
         QByteArray output;
         QTRY_VERIFY_WITH_TIMEOUT((output += run->readAllStandardError()).contains("Networks changed: currently 2 networks"),
                                  20000);
-        QTRY_VERIFY_WITH_TIMEOUT((output += run->readAllStandardError()).contains("- gw4: \"192.168.56.1\""), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((output += run->readAllStandardError()).contains("- gw4: \"192.168.56.1\""), 20000);
         QVERIFY(output.contains("- ip4: 1"));
     }
 

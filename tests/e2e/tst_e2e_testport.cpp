@@ -9,6 +9,7 @@
 #include "loopbackservice.h"
 #include "ovpnconfigarchive.h"
 #include "ovpntestserver.h"
+#include "portlistener.h"
 #include "testenv.h"
 #include "uicontrollers.h"
 #include "waituntil.h"
@@ -73,6 +74,14 @@ class TestE2eTestPort : public QObject
             return pattern.match(QString::fromUtf8(got)).hasMatch();
         }, ms);
         return got;
+    }
+
+    static void leaveFile(const QString& path)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<key>\nleft over\n</key>\n");
     }
 
     static void send(QTcpSocket& port, const QByteArray& command)
@@ -150,13 +159,18 @@ private slots:
     void connectAndDisconnectThroughThePort()
     {
         AppSettings::writeSetting(QString(), QStringLiteral("TestPortEnabled"), true);
+        // What a run killed while openvpn started would leave: the next start removes it.
+        const QString workingConfig = m_dir->filePath("zentrava_certs/windows/config/current.ovpn");
+        leaveFile(workingConfig);
+        leaveFile(m_dir->filePath("proxy.auth"));
         startProgram();
+        // Only the program this test started is driven, never another that holds the port.
+        waitUntil([&] { return tcpListenerPid(kTestPort) == m_program->processId(); }, 30000);
+        const QString foreign = foreignListener(kTestPort, m_program->processId());
+        QVERIFY2(foreign.isEmpty(), qPrintable(foreign));
         QTcpSocket port;
-        QVERIFY(waitUntil([&] {
-            port.abort();
-            port.connectToHost(QHostAddress::LocalHost, kTestPort);
-            return port.waitForConnected(500);
-        }, 30000));
+        port.connectToHost(QHostAddress::LocalHost, kTestPort);
+        QVERIFY(port.waitForConnected(10000));
         // Signed in: the Connect page comes once the archive and the server list are in.
         QTRY_VERIFY_WITH_TIMEOUT(m_backend->countTo("/api/serverlist.php") > 0
                                      && QFile::exists(m_dir->filePath("zentrava_certs/windows/config/"
@@ -166,13 +180,18 @@ private slots:
 
         send(port, "goSelectServer");
         QCOMPARE(await(port, QRegularExpression("ISDONE goSelectServer"), 10000), QByteArray("ISDONE goSelectServer"));
-        send(port, "2 chooseManualServer");
+        send(port, "1 chooseManualServer");
         QCOMPARE(await(port, QRegularExpression("ISDONE chooseManualServer"), 10000),
                  QByteArray("ISDONE chooseManualServer"));
+
+        QVERIFY(!QFile::exists(workingConfig));
+        QVERIFY(!QFile::exists(m_dir->filePath("proxy.auth")));
 
         send(port, "BigBlueButton");
         QByteArray got = await(port, QRegularExpression("ISDONE Connected"), 60000);
         QVERIFY2(got.endsWith("ISDONE Connected"), got.constData());
+        // openvpn has read it: the client key is not left on disk while connected.
+        QVERIFY(!QFile::exists(workingConfig));
         // Connected: the public address is asked again; give its answer a moment to arrive.
         QTest::qWait(2000);
 
@@ -185,6 +204,15 @@ private slots:
         QTest::qWait(1500);
         QCOMPARE(port.readAll(), QByteArray());
         QVERIFY(m_program->state() == QProcess::Running);
+
+        // Killed outright: nothing cleans up, so the next start does.
+        m_program->kill();
+        QVERIFY(m_program->waitForFinished(10000));
+        removeInstanceLock(m_key);
+        leaveFile(workingConfig);
+        startProgram();
+        QTRY_VERIFY_WITH_TIMEOUT(programUp(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(workingConfig), 10000);
     }
 
     // Off by default: nothing listens on the port.
@@ -193,6 +221,8 @@ private slots:
         startProgram();
         QTRY_VERIFY_WITH_TIMEOUT(programUp(), 30000);
         QTest::qWait(1000);
+        const QString foreign = foreignListener(kTestPort, 0);
+        QVERIFY2(foreign.isEmpty(), qPrintable(foreign));
         QTcpSocket port;
         port.connectToHost(QHostAddress::LocalHost, kTestPort);
         QVERIFY(!port.waitForConnected(2000));

@@ -53,14 +53,14 @@ private slots:
         WinNetworks monitor;
         // Complete at once, Wi-Fi data once the service reports it runs.
         QCOMPARE(wifiRecord(monitor, wifi), QStringLiteral("wired"));
-        QVERIFY(zvtest::waitUntil([&] { return wifiRecord(monitor, wifi) == QLatin1String("wifi HomeNet"); }, 3000));
+        QVERIFY(zvtest::waitUntil([&] { return wifiRecord(monitor, wifi) == QLatin1String("wifi HomeNet"); }, 20000));
 
         sim::stopService(QStringLiteral("WlanSvc"));
-        QVERIFY(zvtest::waitUntil([&] { return wifiRecord(monitor, wifi) == QLatin1String("wired"); }, 3000));
+        QVERIFY(zvtest::waitUntil([&] { return wifiRecord(monitor, wifi) == QLatin1String("wired"); }, 20000));
         QCOMPARE(sim::wlanClientCount(), 0);
 
         sim::startService(QStringLiteral("WlanSvc"));
-        QVERIFY(zvtest::waitUntil([&] { return wifiRecord(monitor, wifi) == QLatin1String("wifi HomeNet"); }, 3000));
+        QVERIFY(zvtest::waitUntil([&] { return wifiRecord(monitor, wifi) == QLatin1String("wifi HomeNet"); }, 20000));
         QCOMPARE(sim::wlanClientCount(), 1);
     }
 

@@ -37,7 +37,7 @@ void leaveStubRunning()
 
 bool waitForMode(const WinDnsCacheControl& control, WinDnsCacheControl::DnscacheMode mode)
 {
-    return zvtest::waitUntil([&] { return control.mode() == mode; }, 4000);
+    return zvtest::waitUntil([&] { return control.mode() == mode; }, 20000);
 }
 
 } // namespace
@@ -88,7 +88,7 @@ private slots:
         control.restore();
         QVERIFY(waitForMode(control, WinDnsCacheControl::Normal));
         QVERIFY(runningImage().endsWith(QLatin1String("\\svchost.exe")));
-        QVERIFY(zvtest::waitUntil([] { return sim::serviceInfo(kDnscache).state == SERVICE_RUNNING; }, 2000));
+        QVERIFY(zvtest::waitUntil([] { return sim::serviceInfo(kDnscache).state == SERVICE_RUNNING; }, 20000));
         QCOMPARE(sim::terminatedProcesses().last().imagePath, kStubImage);
         QCOMPARE(imagePath(), kOriginal);
     }

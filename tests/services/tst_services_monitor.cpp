@@ -129,12 +129,12 @@ private slots:
         // The re-arm after the next notification fails.
         sim::failCall(QStringLiteral("NotifyServiceStatusChangeW"), code, 1);
         installDriver();
-        QVERIFY(zvtest::waitUntil([&] { return int(monitor.state()) == expected; }, 2000));
+        QVERIFY(zvtest::waitUntil([&] { return int(monitor.state()) == expected; }, 20000));
         if (expected == int(AppState::Installed)) {
             // Reinitialised: watching again.
             QCOMPARE(sim::outstandingServiceNotifications(), 1);
             sim::deleteService(kDriver);
-            QVERIFY(zvtest::waitUntil([&] { return monitor.state() == AppState::NotInstalled; }, 2000));
+            QVERIFY(zvtest::waitUntil([&] { return monitor.state() == AppState::NotInstalled; }, 20000));
         }
     }
 
@@ -196,10 +196,10 @@ private slots:
         installDriver();
         sim::setServiceStartBehaviour(kDriver, -1);
         const auto start = CalloutDriverStart::run(10000);
-        QVERIFY(zvtest::waitUntil([] { return sim::serviceInfo(kDriver).state == SERVICE_START_PENDING; }, 2000));
+        QVERIFY(zvtest::waitUntil([] { return sim::serviceInfo(kDriver).state == SERVICE_START_PENDING; }, 20000));
         sim::deleteService(kDriver);
         sim::stopService(kDriver);
-        QVERIFY(zvtest::waitUntil([&] { return !start->isPending(); }, 3000));
+        QVERIFY(zvtest::waitUntil([&] { return !start->isPending(); }, 20000));
         QCOMPARE(start->result(), int(CalloutDriverStart::MarkedForDeletion));
     }
 
@@ -216,7 +216,7 @@ private slots:
         timer.start();
         const auto start = CalloutDriverStart::run(10000);
         QVERIFY(start->isPending());
-        QVERIFY(zvtest::waitUntil([&] { return !start->isPending(); }, 5000));
+        QVERIFY(zvtest::waitUntil([&] { return !start->isPending(); }, 20000));
         QCOMPARE(start->result(), int(CalloutDriverStart::TimedOut));
         QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
     }

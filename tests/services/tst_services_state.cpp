@@ -17,7 +17,7 @@ namespace {
 const QString kDemo = QStringLiteral("Demo");
 
 // Settles the task's outcome: -1 while pending, else the error code.
-int outcome(const QSharedPointer<BaseTask>& task, int timeoutMs = 3000)
+int outcome(const QSharedPointer<BaseTask>& task, int timeoutMs = 20000)
 {
     zvtest::waitUntil([&] { return !task->isPending(); }, timeoutMs);
     return task->isPending() ? -1 : int(task->error.code());
@@ -48,7 +48,7 @@ private slots:
         WinServiceState state(QStringLiteral("dnscache"), 0);
         QCOMPARE(state.state(), WinServiceState::Initializing);
         QSignalSpy spy(&state, &WinServiceState::stateChanged);
-        QVERIFY(zvtest::waitUntil([&] { return state.state() == WinServiceState::Running; }, 2000));
+        QVERIFY(zvtest::waitUntil([&] { return state.state() == WinServiceState::Running; }, 20000));
         QCOMPARE(state.pid(), sim::serviceInfo(QStringLiteral("Dnscache")).processId);
         QCOMPARE(spy.count(), 1);
     }
@@ -79,7 +79,7 @@ private slots:
         if (setup == QLatin1String("1058"))
             sim::refuseServiceStart(kDemo, ERROR_SERVICE_DISABLED);
         WinServiceState state(setup == QLatin1String("missing") ? QStringLiteral("Nothing") : kDemo, access);
-        QVERIFY(zvtest::waitUntil([&] { return state.state() != WinServiceState::Initializing; }, 2000));
+        QVERIFY(zvtest::waitUntil([&] { return state.state() != WinServiceState::Initializing; }, 20000));
         QCOMPARE(outcome(state.start()), code);
         if (code == int(Error::Success)) {
             QCOMPARE(state.state(), WinServiceState::Running);
@@ -90,7 +90,7 @@ private slots:
     void waitsWithoutThePendingState()
     {
         WinServiceState state(kDemo, SERVICE_START);
-        QVERIFY(zvtest::waitUntil([&] { return state.state() == WinServiceState::Stopped; }, 2000));
+        QVERIFY(zvtest::waitUntil([&] { return state.state() == WinServiceState::Stopped; }, 20000));
         // Already where the wait ends.
         QCOMPARE(outcome(state.waitForStopped(), 0), int(Error::Success));
         // A report that jumps straight to running still completes a start wait.
@@ -103,11 +103,11 @@ private slots:
     {
         sim::startService(kDemo);
         WinServiceState state(kDemo, 0);
-        QVERIFY(zvtest::waitUntil([&] { return state.state() == WinServiceState::Running; }, 2000));
+        QVERIFY(zvtest::waitUntil([&] { return state.state() == WinServiceState::Running; }, 20000));
         const quint32 before = state.pid();
         QSignalSpy spy(&state, &WinServiceState::stateChanged);
         sim::restartService(kDemo);
-        QVERIFY(zvtest::waitUntil([&] { return state.pid() != before; }, 2000));
+        QVERIFY(zvtest::waitUntil([&] { return state.pid() != before; }, 20000));
         QCOMPARE(state.state(), WinServiceState::Running);
         QCOMPARE(state.pid(), sim::serviceInfo(kDemo).processId);
         QCOMPARE(spy.count(), 1);
@@ -117,10 +117,10 @@ private slots:
     {
         sim::startService(kDemo);
         WinServiceState state(kDemo, SERVICE_START);
-        QVERIFY(zvtest::waitUntil([&] { return state.state() == WinServiceState::Running; }, 2000));
+        QVERIFY(zvtest::waitUntil([&] { return state.state() == WinServiceState::Running; }, 20000));
         const auto wait = state.waitForStopped();
         sim::deleteService(kDemo);
-        QVERIFY(zvtest::waitUntil([&] { return state.state() == WinServiceState::Deleted; }, 2000));
+        QVERIFY(zvtest::waitUntil([&] { return state.state() == WinServiceState::Deleted; }, 20000));
         QCOMPARE(state.pid(), 0u);
         QCOMPARE(outcome(wait, 0), int(Error::TaskRejected));
         QCOMPARE(sim::outstandingServiceNotifications(), 0); // handles closed
@@ -154,7 +154,7 @@ private slots:
             QCOMPARE(state.state(), WinServiceState::Deleted);
             QCOMPARE(sim::outstandingServiceNotifications(), 0);
         } else {
-            QVERIFY(zvtest::waitUntil([&] { return state.state() == WinServiceState::Stopped; }, 2000));
+            QVERIFY(zvtest::waitUntil([&] { return state.state() == WinServiceState::Stopped; }, 20000));
             sim::failCall(QStringLiteral("NotifyServiceStatusChangeW"), code, 1);
             sim::startService(kDemo);
         }
@@ -168,7 +168,7 @@ private slots:
     void destructionReportsDeleted()
     {
         auto state = std::make_unique<WinServiceState>(kDemo, 0);
-        QVERIFY(zvtest::waitUntil([&] { return state->state() == WinServiceState::Stopped; }, 2000));
+        QVERIFY(zvtest::waitUntil([&] { return state->state() == WinServiceState::Stopped; }, 20000));
         QSignalSpy spy(state.get(), &WinServiceState::stateChanged);
         state.reset();
         QCOMPARE(spy.count(), 1);

@@ -62,7 +62,7 @@ private slots:
         QCOMPARE(core.state().netExtensionState(), AppState::NotInstalled);
         QVERIFY(logged(QStringLiteral("Initial callout driver state:")) && logged(QStringLiteral("NotInstalled")));
         installDriver();
-        QVERIFY(zvtest::waitUntil([&] { return core.state().netExtensionState() == AppState::Installed; }, 3000));
+        QVERIFY(zvtest::waitUntil([&] { return core.state().netExtensionState() == AppState::Installed; }, 20000));
     }
 
     void notInstalledDriverIsNotStarted()

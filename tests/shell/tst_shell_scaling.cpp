@@ -222,6 +222,51 @@ private slots:
         QCOMPARE(recorder.hwnd(), winapi::HWND(0));
         QCOMPARE(winapi::sim::windowProcAtDestruction(hwnd), original);
     }
+
+    // A second subclass of a window, while the first lives, is refused: chained to itself the shared
+    // procedure would call itself for ever. Once the first is gone the next one takes the window over.
+    void subclassTwice()
+    {
+        showWindow();
+        const winapi::HWND hwnd = m_window->winId();
+        const qintptr original = winapi::GetWindowLongW(hwnd, winapi::GWL_WNDPROC);
+        auto first = std::make_unique<Recorder>(hwnd);
+        const qintptr shared = winapi::GetWindowLongW(hwnd, winapi::GWL_WNDPROC);
+        {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("already subclassed"));
+            Recorder second(hwnd);
+            QCOMPARE(second.hwnd(), winapi::HWND(0));
+            QCOMPARE(winapi::GetWindowLongW(hwnd, winapi::GWL_WNDPROC), shared);
+            m_window->hide();
+            m_window->show();
+            QTRY_VERIFY(first->messages.count(winapi::WM_SHOWWINDOW) >= 2);
+            QVERIFY(second.messages.isEmpty());
+        }
+        first.reset();
+        auto third = std::make_unique<Recorder>(hwnd);
+        QCOMPARE(third->hwnd(), hwnd);
+        m_window->hide();
+        m_window->show();
+        QTRY_VERIFY(third->messages.count(winapi::WM_SHOWWINDOW) >= 2);
+        third.reset();
+
+        // Two scalers for one window, one of them re-targeted away and back: the window still answers.
+        WindowScaler a;
+        WindowScaler b;
+        a.setLogicalSize(kLogicalSize);
+        b.setLogicalSize(kLogicalSize);
+        a.setTargetWindow(m_window.get());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("already subclassed"));
+        b.setTargetWindow(m_window.get());
+        a.setTargetWindow(nullptr);
+        a.setTargetWindow(m_window.get());
+        m_window->hide();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QTRY_COMPARE(m_window->size(), QSize(291, 476));
+        m_window->destroy();
+        QCOMPARE(winapi::sim::windowProcAtDestruction(hwnd), original);
+    }
 };
 
 QTEST_MAIN(TestShellScaling)

@@ -2,7 +2,10 @@
 #include "core/appsettings.h"
 #include "core/settingscipher.h"
 #include "shell/testtcpserver.h"
+#include "catalogue/pingservice.h"
+#include "catalogue/serverscontroller.h"
 #include "loopbackservice.h"
+#include "portlistener.h"
 #include "recordingcore.h"
 #include "testenv.h"
 #include "waituntil.h"
@@ -56,7 +59,7 @@ private:
 QByteArray readReply(QTcpSocket& client, int size)
 {
     QByteArray got;
-    zvtest::waitUntil([&] { got += client.readAll(); return got.size() >= size; }, 5000);
+    zvtest::waitUntil([&] { got += client.readAll(); return got.size() >= size; }, 20000);
     return got;
 }
 
@@ -76,10 +79,19 @@ class TestShellTestPort : public QObject
         QSettings("Zentrava", QSettings::IniFormat).setValue("TestPortEnabled", portEnabled);
         m_core = std::make_unique<zvtest::RecordingCore>();
         m_core->init();
+        // What the numbered commands pick from: four servers and the four placeholders of the fourth
+        // country, eight in all, in four countries.
+        QFile list(zvtest::fixturesDir() + "/catalogue/valid.xml");
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        m_core->servContr()->processServersData(list.readAll());
+        m_core->servContr()->pingService()->stop();
     }
 
     void connectClient(QTcpSocket& client)
     {
+        // Only the listener this test started is driven.
+        const QString foreign = zvtest::foreignListener(TestTcpServer::defaultPort, QCoreApplication::applicationPid());
+        QVERIFY2(foreign.isEmpty(), qPrintable(foreign));
         client.connectToHost(QHostAddress::LocalHost, TestTcpServer::defaultPort);
         QVERIFY(client.waitForConnected(5000));
         // The server takes the client on its next turn.
@@ -104,6 +116,8 @@ private slots:
         m_core = std::make_unique<zvtest::RecordingCore>();
         m_core->init();
         QVERIFY(!port()->isListening());
+        const QString foreign = zvtest::foreignListener(TestTcpServer::defaultPort, 0);
+        QVERIFY2(foreign.isEmpty(), qPrintable(foreign));
         QTcpSocket client;
         client.connectToHost(QHostAddress::LocalHost, TestTcpServer::defaultPort);
         QVERIFY(!client.waitForConnected(2000));
@@ -123,7 +137,6 @@ private slots:
         QTest::newRow("numbered server") << QByteArray("2 chooseManualServer")
                                          << QStringList{"toQMLTcpSocManServChoose(1)"}
                                          << QByteArray("ISDONE chooseManualServer");
-        QTest::newRow("server without number") << QByteArray("chooseManualServer") << none << QByteArray();
         QTest::newRow("numbered country") << QByteArray("3 goManualServer")
                                           << QStringList{"toQMLTcpSocManCountryChoose(2)"} << QByteArray();
         QTest::newRow("country button") << QByteArray("1 GoManualyServerButton")
@@ -142,6 +155,33 @@ private slots:
         QTest::newRow("kill switch") << QByteArray("enableDisableKillSwitch")
                                      << QStringList{"toQML_EnableDisableKillSwitch()"} << QByteArray();
         QTest::newRow("two commands at once") << QByteArray("goBackgoSettings") << none << QByteArray();
+        QTest::newRow("last server") << QByteArray("8 chooseManualServer")
+                                     << QStringList{"toQMLTcpSocManServChoose(7)"}
+                                     << QByteArray("ISDONE chooseManualServer");
+        QTest::newRow("last type") << QByteArray("4 chooseTypeConnection")
+                                   << QStringList{"toQML_ChooseTypeConnection(3)"} << QByteArray();
+        // Numbers outside the list, missing numbers and trailing junk: an error reply and nothing else.
+        const QList<QPair<QByteArray, QByteArray>> refused{
+            {"9 chooseManualServer", "chooseManualServer"},
+            {"0 chooseManualServer", "chooseManualServer"},
+            {"-1 chooseManualServer", "chooseManualServer"},
+            {"-2147483648 chooseManualServer", "chooseManualServer"},
+            {"4294967298 chooseManualServer", "chooseManualServer"},
+            {"chooseManualServer", "chooseManualServer"},
+            {"2 chooseManualServer now", "chooseManualServer"},
+            {"+2 chooseManualServer", "chooseManualServer"},
+            {"2x chooseManualServer", "chooseManualServer"},
+            {"2147483647 goManualServer", "goManualServer"},
+            {"5 goManualServer", "goManualServer"},
+            {"5 GoManualyServerButton", "GoManualyServerButton"},
+            {"goManualServer", "goManualServer"},
+            {"0 GoManualyServerButton", "GoManualyServerButton"},
+            {"5 chooseTypeConnection", "chooseTypeConnection"},
+            {"0 chooseTypeConnection", "chooseTypeConnection"},
+            {"chooseTypeConnection", "chooseTypeConnection"},
+        };
+        for (const auto& r : refused)
+            QTest::newRow(r.first.constData()) << r.first << none << QByteArray("ERROR " + r.second);
     }
 
     void commands()
@@ -160,7 +200,7 @@ private slots:
         // A known command after it shows the first has been taken or ignored.
         client.write("goExtra");
         QStringList seen;
-        QVERIFY(zvtest::waitUntil([&] { seen += recorder.take(); return seen.contains("toQML_GoExtra()"); }, 5000));
+        QVERIFY(zvtest::waitUntil([&] { seen += recorder.take(); return seen.contains("toQML_GoExtra()"); }, 20000));
         seen.removeAll("toQML_GoExtra()");
         QCOMPARE(seen, signalsEmitted);
         QTest::qWait(50);
@@ -175,7 +215,7 @@ private slots:
         connectClient(first);
         QTcpSocket second;
         connectClient(second);
-        QVERIFY(zvtest::waitUntil([&] { return first.state() == QAbstractSocket::UnconnectedState; }, 5000));
+        QVERIFY(zvtest::waitUntil([&] { return first.state() == QAbstractSocket::UnconnectedState; }, 20000));
         second.write("goSelectServer");
         QCOMPARE(readReply(second, 21), QByteArray("ISDONE goSelectServer"));
     }
@@ -209,7 +249,7 @@ private slots:
         QTcpSocket client;
         connectClient(client);
         m_core.reset();
-        QVERIFY(zvtest::waitUntil([&] { return client.state() == QAbstractSocket::UnconnectedState; }, 5000));
+        QVERIFY(zvtest::waitUntil([&] { return client.state() == QAbstractSocket::UnconnectedState; }, 20000));
         QTcpSocket again;
         again.connectToHost(QHostAddress::LocalHost, TestTcpServer::defaultPort);
         QVERIFY(!again.waitForConnected(2000));

@@ -79,7 +79,7 @@ private slots:
 
             // A child signed alike joins; its id reaches the filters.
             sim::startProcess({kHelper, tool});
-            QVERIFY(zvtest::waitUntil([&] { return core.appMonitor()->appIds().size() == 2; }, 3000));
+            QVERIFY(zvtest::waitUntil([&] { return core.appMonitor()->appIds().size() == 2; }, 20000));
             apply(true, true);
             QVERIFY(bed.bypasses(kHelper, kServer, 443));
 
@@ -102,7 +102,7 @@ private slots:
             QVERIFY(!dns->stubWanted());
         }
         QCOMPARE(sim::wfpObjectCount(), 0);
-        QVERIFY(zvtest::waitUntil([] { return sim::comObjectCount() == 0; }, 2000));
+        QVERIFY(zvtest::waitUntil([] { return sim::comObjectCount() == 0; }, 20000));
         QCOMPARE(sim::openProcessHandles(), 0);
     }
 

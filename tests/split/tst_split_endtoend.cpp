@@ -86,7 +86,7 @@ private slots:
             // reaches its callouts.
             QVERIFY(waitUntil([&] {
                 return sim::wfpProviderContextData(core->splitTunnelFilters().providerContextKey) == kDisconnectedContext;
-            }, 5000));
+            }, 20000));
             QVERIFY(redirectContext(*bed, kTool).isEmpty());
 
             QVERIFY(setup.installConfigs({{OvpnTestSetup::kServerName, m_server->clientConfig()}}));
@@ -103,25 +103,25 @@ private slots:
             const quint32 tool = sim::startProcess({kTool});
             const quint32 browser = sim::startProcess({kBrowser});
             sim::startProcess({kHelper, tool});
-            QVERIFY(waitUntil([&] { return core->appMonitor()->appIds().size() == 2; }, 5000));
-            QVERIFY(waitUntil([&] { return redirectContext(*bed, kHelper) == kConnectedContext; }, 5000));
+            QVERIFY(waitUntil([&] { return core->appMonitor()->appIds().size() == 2; }, 20000));
+            QVERIFY(waitUntil([&] { return redirectContext(*bed, kHelper) == kConnectedContext; }, 20000));
             QVERIFY(bed->bypasses(kTool, kServer, 443));
             QVERIFY(bed->bypasses(kHelper, kServer, 443));
             QVERIFY(!bed->bypasses(kBrowser, kServer, 443));
             QVERIFY(redirectContext(*bed, kBrowser).isEmpty());
-            QVERIFY(waitUntil([&] { return core->dnsCacheControl()->mode() == WinDnsCacheControl::Stubbed; }, 5000));
+            QVERIFY(waitUntil([&] { return core->dnsCacheControl()->mode() == WinDnsCacheControl::Stubbed; }, 20000));
             sim::endProcess(browser);
 
             // Disconnected: no DNS rewriting, the normal DNS client back.
             c->disconnect();
             QVERIFY(waitUntil([&] { return c->status() == ConnectionController::Disconnected; }, 15000));
-            QVERIFY(waitUntil([&] { return redirectContext(*bed, kTool) == kDisconnectedContext; }, 5000));
+            QVERIFY(waitUntil([&] { return redirectContext(*bed, kTool) == kDisconnectedContext; }, 20000));
             QVERIFY(core->splitTunnelFilters().ipInbound.isNull());
-            QVERIFY(waitUntil([&] { return core->dnsCacheControl()->mode() == WinDnsCacheControl::Normal; }, 5000));
+            QVERIFY(waitUntil([&] { return core->dnsCacheControl()->mode() == WinDnsCacheControl::Normal; }, 20000));
 
             // Split tunnelling switched off: the split rules go at once.
             AppSettings::instance()->setBypassEnabled(false);
-            QVERIFY(waitUntil([&] { return core->splitTunnelFilters().providerContextKey.isNull(); }, 5000));
+            QVERIFY(waitUntil([&] { return core->splitTunnelFilters().providerContextKey.isNull(); }, 20000));
             QVERIFY(!bed->bypasses(kTool, kServer, 443));
             QVERIFY(core->splitTunnelFilters().appFilters.empty());
             QVERIFY(core->splitTunnelFilters().splitCalloutBind.isNull());

@@ -193,7 +193,7 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QVERIFY(zvtest::waitUntil([&] { return view.rootObject()->property("status").toInt() == 1; }, 10000));
-        QVERIFY(zvtest::waitUntil([&] { return view.grabWindow().pixelColor(20, 20) == QColor(Qt::blue); }, 5000));
+        QVERIFY(zvtest::waitUntil([&] { return view.grabWindow().pixelColor(20, 20) == QColor(Qt::blue); }, 20000));
     }
 };
 

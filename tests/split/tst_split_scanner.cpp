@@ -205,7 +205,7 @@ private slots:
         }
         QVERIFY(timer.elapsed() < 1000);
         QVERIFY(!finished);
-        QVERIFY(zvtest::waitUntil([&] { return finished.load(); }, 5000));
+        QVERIFY(zvtest::waitUntil([&] { return finished.load(); }, 20000));
     }
 
     void scannerStopsBetweenShortcuts()

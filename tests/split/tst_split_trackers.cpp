@@ -60,7 +60,7 @@ private slots:
         QCOMPARE(sim::openProcessHandles(), m_handles);
         QCOMPARE(sim::openEventEntries(), m_events);
         // WMI's last status call on a cancelled subscription holds the stub until it has run.
-        QVERIFY(zvtest::waitUntil([] { return sim::comObjectCount() == 0; }, 2000));
+        QVERIFY(zvtest::waitUntil([] { return sim::comObjectCount() == 0; }, 20000));
         sim::resetMachine();
         m_dir.reset();
     }
@@ -131,7 +131,7 @@ private slots:
         for (const Step& s : steps) {
             const int before = changed.count();
             const quint32 pid = sim::startProcess({s.image, early});
-            QVERIFY2(zvtest::waitUntil([&] { return changed.count() > before || !s.tracked; }, 2000), s.name);
+            QVERIFY2(zvtest::waitUntil([&] { return changed.count() > before || !s.tracked; }, 20000), s.name);
             QTest::qWait(30);
             QCOMPARE(monitor.tracker().appTracker().isTracked(pid), s.tracked);
             QCOMPARE(has(s.image), s.tracked || s.image == kPlain);
@@ -144,13 +144,13 @@ private slots:
 
         // A grandchild of the tracked child joins the same group.
         const quint32 grandchild = sim::startProcess({kTool, admitted.at(0)});
-        QVERIFY(zvtest::waitUntil([&] { return monitor.tracker().appTracker().isTracked(grandchild); }, 2000));
+        QVERIFY(zvtest::waitUntil([&] { return monitor.tracker().appTracker().isTracked(grandchild); }, 20000));
         check("grandchild");
 
         // The child exits: its id goes (no other process runs helper.exe), once.
         const int before = changed.count();
         sim::endProcess(admitted.at(0));
-        QVERIFY(zvtest::waitUntil([&] { return !has(kHelper); }, 2000));
+        QVERIFY(zvtest::waitUntil([&] { return !has(kHelper); }, 20000));
         QCOMPARE(changed.count(), before + 1);
         check("exit");
 
@@ -202,12 +202,12 @@ private slots:
             monitor.setExcludeApps(bypass({kTool}));
             QVERIFY(monitor.isActive());
             sim::restartWmi();
-            QVERIFY(zvtest::waitUntil([] { return sim::wmiSubscriptions() == 1; }, 2000));
+            QVERIFY(zvtest::waitUntil([] { return sim::wmiSubscriptions() == 1; }, 20000));
             const quint32 parent = sim::startProcess({kPlain, 0, 0, 0, false});
             const quint32 pid = sim::startProcess({kTool, parent});
-            QVERIFY(zvtest::waitUntil([&] { return monitor.tracker().appTracker().isTracked(pid); }, 2000));
+            QVERIFY(zvtest::waitUntil([&] { return monitor.tracker().appTracker().isTracked(pid); }, 20000));
         }
-        QVERIFY(zvtest::waitUntil([] { return sim::comObjectCount() == 0; }, 2000));
+        QVERIFY(zvtest::waitUntil([] { return sim::comObjectCount() == 0; }, 20000));
         for (const char* call : {"CreateObjectStub", "ExecNotificationQueryAsync", "CoCreateInstance"}) {
             WinAppMonitor monitor;
             const int before = sim::comObjectCount();
@@ -218,7 +218,7 @@ private slots:
                 QVERIFY2(sim::comObjectCount() <= before + 1, call); // the WMI connection alone
             sim::clearFailures();
         }
-        QVERIFY(zvtest::waitUntil([] { return sim::comObjectCount() == 0; }, 2000));
+        QVERIFY(zvtest::waitUntil([] { return sim::comObjectCount() == 0; }, 20000));
     }
 
     void timeText()

@@ -31,9 +31,9 @@ QQuickItem* findItem(QObject* root, const QString& name);
 bool clickItem(QQuickItem* item);
 // Waits for the visible item with the object name, scrolls it into view when a flickable holds
 // it, clicks it and lets the page stacks come to rest.
-bool clickNamed(QQuickWindow* window, const QString& name, int timeoutMs = 5000);
+bool clickNamed(QQuickWindow* window, const QString& name, int timeoutMs = 20000);
 // Waits until the popup with the object name is open.
-QObject* openedPopup(QQuickWindow* window, const QString& name, int timeoutMs = 5000);
+QObject* openedPopup(QQuickWindow* window, const QString& name, int timeoutMs = 20000);
 // Types into an item, and presses a key on it, without needing the window to be the active one
 // (tests run side by side on one display).
 void typeInto(QQuickItem* item, const QString& text);

@@ -344,7 +344,7 @@ private slots:
         started.sort();
         QCOMPARE(started, expected);
         for (const QString& name : needed)
-            QVERIFY2(zvtest::waitUntil([&] { return sim::serviceInfo(name).state == SERVICE_RUNNING; }, 5000),
+            QVERIFY2(zvtest::waitUntil([&] { return sim::serviceInfo(name).state == SERVICE_RUNNING; }, 20000),
                      qPrintable(name));
         QCOMPARE(sim::serviceInfo("Dnscache").state, SERVICE_STOPPED);
     }

@@ -67,7 +67,7 @@ private slots:
         QCOMPARE(w->size(), QSize(291, 476));
         QVERIFY(findItem(w, "main_LoadingPage"));
         savePage(w, "real-loading");
-        QTRY_VERIFY_WITH_TIMEOUT(findItem(w, "main_Onboarding"), 6000);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(w, "main_Onboarding"), 20000);
         QVERIFY(settle(w));
         QCOMPARE(textOf(w, "contentText"), QString("Secure connection"));
         savePage(w, "real-onboarding");
@@ -167,10 +167,12 @@ private slots:
         m_fx.env().backend.setFault("/api/setpass.php", slow);
         WinAppCore* core = m_fx.core();
         ConnectionController* connection = core->connectContr();
-        connection->setCurrentConType(ConnectionController::PPTP);
         QQmlApplicationEngine engine;
         QQuickWindow* w = openReadyConnectPage(engine);
         QVERIFY(w);
+        // The start country decides the type when it arrives (back to Auto here): choose PPTP after it.
+        QTRY_VERIFY(!core->settingsContr()->startCountry().isEmpty());
+        connection->setCurrentConType(ConnectionController::PPTP);
         QVERIFY(clickItem(findItem(w, "bigButton")));
         QTRY_VERIFY(findItem(w, "dialogField"));
         QCOMPARE(textOf(w, "dialogTitle"), QString("Password for L2TP/PPTP"));

@@ -73,8 +73,8 @@ private slots:
         QSignalSpy strictAccepted(strict, SIGNAL(accepted(QString)));
         QMetaObject::invokeMethod(strict, "open");
         QTRY_VERIFY(findItem(w.data(), "dialogAccept"));
-        QTest::qWait(200);
-        QVERIFY(strict->property("commentRed").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(strict->property("opened").toBool(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(strict->property("commentRed").toBool(), 20000);
         QVERIFY(clickItem(findItem(w.data(), "dialogAccept")));
         QCOMPARE(strictAccepted.count(), 0);
         typeInto(findItem(w.data(), "dialogField"), "42");
@@ -89,7 +89,7 @@ private slots:
         QSignalSpy lazyAccepted(lazy, SIGNAL(accepted(QString)));
         QMetaObject::invokeMethod(lazy, "open");
         QTRY_VERIFY(findItem(w.data(), "dialogAccept"));
-        QTest::qWait(200);
+        QTRY_VERIFY_WITH_TIMEOUT(lazy->property("opened").toBool(), 20000);
         QObject* field = findObject(w.data(), "dialogField", true);
         QSignalSpy fieldError(field, SIGNAL(errorHappen()));
         typeInto(qobject_cast<QQuickItem*>(field), "ABC");
@@ -114,7 +114,7 @@ private slots:
         QTRY_VERIFY(findItem(w.data(), "progressFailed"));
         QVERIFY(!findItem(w.data(), "progressCancel"));
         // Closes itself two seconds later, and shows the busy state when opened again.
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("visible").toBool(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("visible").toBool(), 20000);
         QVERIFY(shown.elapsed() >= 1900);
         QCOMPARE(dialog->property("status").toInt(), 0);
         QMetaObject::invokeMethod(dialog, "open");

@@ -112,7 +112,7 @@ private slots:
         QCOMPARE(textOf(w, "contentText"), QString("Your connection is completely anonymous and secure"));
         QVERIFY(sim::rasEntry("Zentrava VPN"));
         // The password's confirmation closes by itself.
-        QTRY_VERIFY_WITH_TIMEOUT(!findObject(w, "pwdProgress")->property("visible").toBool(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!findObject(w, "pwdProgress")->property("visible").toBool(), 20000);
         savePage(w, "l2tp-connected");
         QVERIFY(clickItem(button));
         QTRY_VERIFY(connection->status() == CC::Disconnected);

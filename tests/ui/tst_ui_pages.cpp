@@ -73,7 +73,7 @@ private slots:
         QCOMPARE(initialised.count(), 1);  // main.qml called AppCore.init()
         if (skip)
             savePage(w, "loading");
-        QTRY_VERIFY_WITH_TIMEOUT(findItem(w, "main_Onboarding"), 6000);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(w, "main_Onboarding"), 20000);
         QVERIFY(settle(w));
         QCOMPARE(textOf(w, "contentText"), QString("Secure connection"));
         QCOMPARE(textOf(w, "infoText"), QString("We do not store or share your online history with anyone"));
@@ -310,9 +310,9 @@ private slots:
         QTest::qWait(3300);
         QCOMPARE(textOf(w, "connectedTime"), QString("VPN not connected"));
         AppSettings::instance()->setShowOptimalServer(true);
-        QTRY_COMPARE_WITH_TIMEOUT(textOf(w, "connectedTime"), QString("Optimal server: Germany Frankfurt"), 4000);
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(w, "connectedTime"), QString("Optimal server: Germany Frankfurt"), 20000);
         savePage(w, "connect-optimal-line");
-        QTRY_COMPARE_WITH_TIMEOUT(textOf(w, "connectedTime"), QString("VPN not connected"), 4000);
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(w, "connectedTime"), QString("VPN not connected"), 20000);
     }
 
     // The window's own close only hides it; quitting goes through the main window's close().

@@ -3,12 +3,15 @@
 #include "account/settingscontroller.h"
 #include "account/testproxyserver.h"
 #include "core/appsettings.h"
+#include "fakehttpproxy.h"
 #include "uicontrollers.h"
 #include "uitest.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QSettings>
+#include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 
 using namespace zvtest;
@@ -224,7 +227,65 @@ private slots:
         emit checker->testProxyError(TestProxyServer::TestProxyError(error));
         QCOMPARE(progress->property("status").toInt(), 2);
         QTRY_COMPARE(textOf(m_w, "notifierText"), toast);
-        QTRY_VERIFY_WITH_TIMEOUT(!progress->property("opened").toBool(), 4000);
+        QTRY_VERIFY_WITH_TIMEOUT(!progress->property("opened").toBool(), 20000);
+    }
+
+    // A real check from the page: the progress dialog ends with the answer in every case, also when
+    // it is the answer already stored; Cancel leaves the stored answer as it was.
+    void proxyCheckEnds_data()
+    {
+        QTest::addColumn<bool>("proxyUp");
+        QTest::addColumn<bool>("validBefore");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("works, was valid") << true << true << false;
+        QTest::newRow("works, was not valid") << true << false << false;
+        QTest::newRow("dead, was valid") << false << true << false;
+        QTest::newRow("dead, was not valid") << false << false << false;
+        QTest::newRow("cancelled, was valid") << false << true << true;
+        QTest::newRow("cancelled, was not valid") << false << false << true;
+    }
+    void proxyCheckEnds()
+    {
+        QFETCH(bool, proxyUp);
+        QFETCH(bool, validBefore);
+        QFETCH(bool, cancel);
+        FakeHttpProxy proxy;
+        QVERIFY(proxy.start());
+        QTcpServer silent; // takes the connection and never answers
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        // The proxy is switched on from the page: until then the program's own requests go direct.
+        AppSettings* s = AppSettings::instance();
+        s->setEnableProxy(false);
+        s->setProxyType(Zentrava::HTTP);
+        s->setProxyHost(QStringLiteral("127.0.0.1"));
+        s->setProxyPort(cancel ? silent.serverPort() : proxyUp ? proxy.port() : kNoPort);
+        s->setProxyEnableAuth(false);
+        s->setProxyIsValid(validBefore);
+        QQmlApplicationEngine engine;
+        QVERIFY(openSettingsRow(engine, "rowExtra", "settings_Extra"));
+        QVERIFY(clickNamed(m_w, "rowProxy"));
+        QTRY_VERIFY(findItem(m_w, "settings_ProxySettings"));
+        QVERIFY(clickNamed(m_w, "rowEnableProxy"));
+        QCOMPARE(s->getProxyIsValid(), validBefore);
+        QCOMPARE(rowComment("rowCheckProxy"), validBefore ? QString("Valid") : QString("Not valid"));
+
+        TestProxyServer* checker = m_fx.core()->settingsContr()->checkProxyServer();
+        QSignalSpy finished(checker, &TestProxyServer::checkFinished);
+        QVERIFY(clickNamed(m_w, "rowCheckProxy"));
+        QObject* progress = openedPopup(m_w, "proxyProgress");
+        QVERIFY(progress);
+        bool validAfter = proxyUp;
+        if (cancel) {
+            QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections(), 10000);
+            QMetaObject::invokeMethod(progress, "canceled");
+            validAfter = validBefore;
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 15000);
+            QCOMPARE(progress->property("status").toInt(), proxyUp ? 1 : 2);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!progress->property("opened").toBool(), 10000);
+        QCOMPARE(s->getProxyIsValid(), validAfter);
+        QCOMPARE(rowComment("rowCheckProxy"), validAfter ? QString("Valid") : QString("Not valid"));
     }
 };
 

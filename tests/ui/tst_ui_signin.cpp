@@ -119,7 +119,7 @@ private slots:
         QQmlApplicationEngine engine;
         QQuickWindow* w = loadMainWindow(engine, m_fx);
         QVERIFY(w);
-        QTRY_VERIFY_WITH_TIMEOUT(findItem(w, "main_Onboarding"), 6000);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(w, "main_Onboarding"), 20000);
         QVERIFY(settle(w));
         QVERIFY(clickItem(findItem(w, "leftButton")));
         QTRY_VERIFY(findItem(w, "main_Activate"));

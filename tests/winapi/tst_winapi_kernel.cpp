@@ -1,6 +1,7 @@
 #include "selfprocess.h"
 #include "testenv.h"
 #include "winapi/kernel.h"
+#include "winapi/security.h"
 #include "winapi/sim/control.h"
 
 #include <QtTest>
@@ -69,6 +70,35 @@ private slots:
         sim::resetMachine();
     }
     void cleanup() { m_dir.reset(); }
+
+    // A new file gets the list and the content; anything already at the path, a link included, is
+    // refused and left as it was.
+    void createsNewFilesOnly()
+    {
+        const QList<AccessAllowed> access{{GetCurrentUserSid()}, {QString::fromLatin1(SID_LOCAL_SYSTEM)}};
+        QVERIFY(!access.first().sid.isEmpty());
+        const QString path = m_dir->filePath("secret.txt");
+        QCOMPARE(CreateFileWithAccessList(path, access, "key"), ERROR_SUCCESS);
+        QCOMPARE(sim::fileAccessList(path).value_or(QList<AccessAllowed>()), access);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("key"));
+        QCOMPARE(int(QFile::permissions(path) & 0x0077), 0);
+
+        QCOMPARE(CreateFileWithAccessList(path, access, "other"), ERROR_FILE_EXISTS);
+        QFile again(path);
+        QVERIFY(again.open(QIODevice::ReadOnly));
+        QCOMPARE(again.readAll(), QByteArray("key"));
+
+        // A planted link to a file the attacker reads stays a link and gets nothing.
+        const QString bait = m_dir->filePath("bait.txt");
+        const QString link = m_dir->filePath("link.txt");
+        QVERIFY(QFile::link(bait, link));
+        QCOMPARE(CreateFileWithAccessList(link, access, "key"), ERROR_FILE_EXISTS);
+        QVERIFY(!QFile::exists(bait));
+
+        QCOMPARE(CreateFileWithAccessList(m_dir->filePath("none.txt"), {}, "key"), ERROR_INVALID_PARAMETER);
+    }
 
     void formatMessage_data()
     {

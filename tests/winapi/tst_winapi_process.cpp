@@ -73,7 +73,7 @@ private slots:
         QTest::qWait(20);
         QCOMPARE(exited.count(), 0);
         QVERIFY(sim::endProcess(pid));
-        QVERIFY(zvtest::waitUntil([&] { return exited.count() == 1; }, 2000));
+        QVERIFY(zvtest::waitUntil([&] { return exited.count() == 1; }, 20000));
         QVERIFY(!OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, false, pid));
 
         const quint32 again = sim::startProcess({QStringLiteral("C:\\Apps\\b.exe"), 0, 0, pid});

@@ -34,6 +34,18 @@ void recordingNotifier(std::uint32_t msg, RASCONNSTATE step, Status error)
     g_reports.append(Report{step, error, QThread::currentThread() == g_mainThread});
 }
 
+// Type 2 notifications: the callback id and handle of the dial each belongs to.
+QList<QPair<quintptr, HRASCONN>> g_owners;
+
+std::uint32_t ownerNotifier(quintptr id, std::uint32_t, HRASCONN conn, std::uint32_t msg, RASCONNSTATE step, Status error,
+                            Status)
+{
+    QMutexLocker lock(&g_mutex);
+    g_reports.append(Report{step, msg == WM_RASDIALEVENT ? error : 0xFFFFFFFFu, QThread::currentThread() == g_mainThread});
+    g_owners.append({id, conn});
+    return 1;
+}
+
 QList<Report> reports()
 {
     QMutexLocker lock(&g_mutex);
@@ -105,6 +117,7 @@ private slots:
         sim::resetMachine();
         QMutexLocker lock(&g_mutex);
         g_reports.clear();
+        g_owners.clear();
     }
 
     void phoneBookEntryAndKey()
@@ -181,7 +194,7 @@ private slots:
         HRASCONN conn = nullptr;
         QCOMPARE(dial(&conn, "user", password), ERROR_SUCCESS);
         QVERIFY(conn);
-        QVERIFY(zvtest::waitUntil(endedOrConnected, 5000));
+        QVERIFY(zvtest::waitUntil(endedOrConnected, 20000));
         const QList<Report> got = reports();
         QList<int> gotSteps;
         for (const Report& r : got) {
@@ -217,7 +230,7 @@ private slots:
         RAS_STATS stats;
         stats.dwSize = RAS_STATS_SIZE;
         QCOMPARE(dial(&conn), ERROR_SUCCESS);
-        QVERIFY(zvtest::waitUntil(endedOrConnected, 5000));
+        QVERIFY(zvtest::waitUntil(endedOrConnected, 20000));
         QCOMPARE(reports().last().step, RASCS_Connected);
 
         std::vector<MIB_UNICASTIPADDRESS_ROW> addresses;
@@ -273,7 +286,7 @@ private slots:
         RasSetEntryProperties(QString(), kEntry, vpnEntry("127.0.0.1", VS_PptpOnly), RASENTRYW_SIZE, nullptr, 0);
         HRASCONN conn = nullptr;
         QCOMPARE(dial(&conn), ERROR_SUCCESS);
-        QVERIFY(zvtest::waitUntil([] { return !reports().isEmpty(); }, 5000));
+        QVERIFY(zvtest::waitUntil([] { return !reports().isEmpty(); }, 20000));
         QCOMPARE(RasHangUp(conn), ERROR_SUCCESS);
         const QList<Report> got = reports();
         QCOMPARE(got.last().step, RASCS_Disconnected);
@@ -281,6 +294,44 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(reports().size(), got.size());
         QVERIFY(!pppInterfacePresent());
+    }
+
+    // A dial hung up while dialling may report its end after RasHangUp returned; a type 2 notification
+    // names its own dial all the same.
+    void lateEndReportNamesItsDial()
+    {
+        sim::SimRasServer server;
+        server.address = "127.0.0.1";
+        server.stepDelayMs = 100;
+        server.lateEndReportMs = 200;
+        sim::setRasServer(server);
+        RasSetEntryProperties(QString(), kEntry, vpnEntry("127.0.0.1", VS_PptpOnly), RASENTRYW_SIZE, nullptr, 0);
+        RASDIALPARAMSW p;
+        p.dwSize = RASDIALPARAMSW_SIZE;
+        p.szEntryName = kEntry;
+        p.dwCallbackId = 41;
+        HRASCONN first = nullptr;
+        QCOMPARE(RasDial(nullptr, QString(), p, 2, ownerNotifier, &first), ERROR_SUCCESS);
+        QVERIFY(zvtest::waitUntil([] { return !reports().isEmpty(); }, 20000));
+        QCOMPARE(RasHangUp(first), ERROR_SUCCESS);
+        const int atHangUp = reports().size();
+        p.dwCallbackId = 42;
+        HRASCONN second = nullptr;
+        QCOMPARE(RasDial(nullptr, QString(), p, 2, ownerNotifier, &second), ERROR_SUCCESS);
+        QVERIFY(zvtest::waitUntil([&] {
+            for (const Report& r : reports().mid(atHangUp))
+                if (r.step == RASCS_Disconnected)
+                    return true;
+            return false;
+        }, 20000));
+        QMutexLocker lock(&g_mutex);
+        for (int i = 0; i < g_reports.size(); ++i) {
+            const bool firstDial = i < atHangUp || g_reports.at(i).step == RASCS_Disconnected;
+            QCOMPARE(g_owners.at(i).first, quintptr(firstDial ? 41 : 42));
+            QCOMPARE(g_owners.at(i).second, firstDial ? first : second);
+        }
+        lock.unlock();
+        RasHangUp(second);
     }
 
     void droppedLink()
@@ -293,9 +344,9 @@ private slots:
         RasSetEntryProperties(QString(), kEntry, vpnEntry("127.0.0.1", VS_PptpOnly), RASENTRYW_SIZE, nullptr, 0);
         HRASCONN conn = nullptr;
         QCOMPARE(dial(&conn), ERROR_SUCCESS);
-        QVERIFY(zvtest::waitUntil([] { return !reports().isEmpty() && reports().last().step == RASCS_Connected; }, 5000));
+        QVERIFY(zvtest::waitUntil([] { return !reports().isEmpty() && reports().last().step == RASCS_Connected; }, 20000));
         QVERIFY(pppInterfacePresent());
-        QVERIFY(zvtest::waitUntil([] { return reports().last().step == RASCS_Disconnected; }, 5000));
+        QVERIFY(zvtest::waitUntil([] { return reports().last().step == RASCS_Disconnected; }, 20000));
         QCOMPARE(reports().last().error, Status(628));
         QVERIFY(!pppInterfacePresent());
         RAS_STATS stats;

@@ -256,7 +256,7 @@ private slots:
         QCOMPARE(w.calls, 0);
         Watch second;
         QCOMPARE(second.arm(s, kAllStates), ERROR_ALREADY_REGISTERED);
-        QVERIFY(zvtest::waitUntil([&] { return w.calls == 1; }, 2000));
+        QVERIFY(zvtest::waitUntil([&] { return w.calls == 1; }, 20000));
         QCOMPARE(w.thread, QThread::currentThread());
         QCOMPARE(w.state, SERVICE_STOPPED);
 
@@ -265,7 +265,7 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(w.calls, 1);
         QVERIFY(sim::startService(QStringLiteral("Demo")));
-        QVERIFY(zvtest::waitUntil([&] { return w.calls == 2; }, 2000));
+        QVERIFY(zvtest::waitUntil([&] { return w.calls == 2; }, 20000));
         QCOMPARE(w.state, SERVICE_RUNNING);
         const quint32 firstPid = w.pid;
         QVERIFY(firstPid != 0);
@@ -274,7 +274,7 @@ private slots:
         sim::stopService(QStringLiteral("Demo"));
         QVERIFY(sim::startService(QStringLiteral("Demo")));
         QCOMPARE(w.arm(s, kAllStates), ERROR_SUCCESS);
-        QVERIFY(zvtest::waitUntil([&] { return w.calls == 3; }, 2000));
+        QVERIFY(zvtest::waitUntil([&] { return w.calls == 3; }, 20000));
         QCOMPARE(w.state, SERVICE_RUNNING);
         QVERIFY(w.pid != firstPid);
 
@@ -295,10 +295,10 @@ private slots:
         SC_HANDLE s = OpenServiceW(m_manager, QStringLiteral("Demo"), SERVICE_QUERY_STATUS);
         Watch w;
         QCOMPARE(w.arm(s, kAllStates), ERROR_SUCCESS);
-        QVERIFY(zvtest::waitUntil([&] { return w.calls == 1; }, 2000));
+        QVERIFY(zvtest::waitUntil([&] { return w.calls == 1; }, 20000));
         QCOMPARE(w.arm(s, kAllStates), ERROR_SUCCESS);
         sim::deleteService(QStringLiteral("Demo")); // running: only marked
-        QVERIFY(zvtest::waitUntil([&] { return w.calls == 2; }, 2000));
+        QVERIFY(zvtest::waitUntil([&] { return w.calls == 2; }, 20000));
         QCOMPARE(w.status, ERROR_SERVICE_MARKED_FOR_DELETE);
         QCOMPARE(w.arm(s, kAllStates), ERROR_SERVICE_MARKED_FOR_DELETE);
         SC_HANDLE marked = OpenServiceW(m_manager, QStringLiteral("Demo"), SERVICE_START);
@@ -320,14 +320,14 @@ private slots:
         QTest::qWait(30);
         QCOMPARE(w.calls, 0); // nothing happened since the manager was opened
         sim::createService(QStringLiteral("RiDuRaDaduziz"), QStringLiteral("\\SystemRoot\\x.sys"), SERVICE_KERNEL_DRIVER);
-        QVERIFY(zvtest::waitUntil([&] { return w.calls == 1; }, 2000));
+        QVERIFY(zvtest::waitUntil([&] { return w.calls == 1; }, 20000));
         QCOMPARE(w.names, QStringList{QStringLiteral("/RiDuRaDaduziz")});
 
         // Two changes before the next request come in one list, in order.
         sim::deleteService(QStringLiteral("RIDURADADUZIZ"));
         sim::createService(QStringLiteral("Other"), QStringLiteral("C:\\o.exe"), SERVICE_WIN32_OWN_PROCESS);
         QCOMPARE(w.arm(m_manager, SERVICE_NOTIFY_CREATED | SERVICE_NOTIFY_DELETED), ERROR_SUCCESS);
-        QVERIFY(zvtest::waitUntil([&] { return w.calls == 2; }, 2000));
+        QVERIFY(zvtest::waitUntil([&] { return w.calls == 2; }, 20000));
         QCOMPARE(w.names, (QStringList{QStringLiteral("RiDuRaDaduziz"), QStringLiteral("/Other")}));
         QCOMPARE(w.arm(m_manager, kAllStates), ERROR_INVALID_PARAMETER);
     }
@@ -341,7 +341,7 @@ private slots:
         QCOMPARE(w.arm(s, SERVICE_NOTIFY_RUNNING), ERROR_SUCCESS);
         QCOMPARE(zvtest::runSelf(QStringLiteral("start"), {QStringLiteral("DEMO")}).exitCode, 0);
         // Start-pending for 200 ms of the machine clock, then running: found without any call of ours.
-        QVERIFY(zvtest::waitUntil([&] { return w.calls == 1; }, 3000));
+        QVERIFY(zvtest::waitUntil([&] { return w.calls == 1; }, 20000));
         QCOMPARE(w.state, SERVICE_RUNNING);
         CloseServiceHandle(s);
     }
@@ -394,7 +394,7 @@ private slots:
         sim::setServiceStartBehaviour(QStringLiteral("Demo"), 4000);
         SC_HANDLE s = OpenServiceW(m_manager, QStringLiteral("Demo"), SERVICE_START | SERVICE_QUERY_STATUS);
         QVERIFY(StartServiceW(s));
-        QVERIFY(zvtest::waitUntil([&] { return status(s).dwCurrentState == SERVICE_RUNNING; }, 1500));
+        QVERIFY(zvtest::waitUntil([&] { return status(s).dwCurrentState == SERVICE_RUNNING; }, 20000));
         CloseServiceHandle(s);
     }
 

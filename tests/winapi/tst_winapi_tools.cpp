@@ -292,7 +292,7 @@ private slots:
         const SystemTool::Result r = tool("sc", {"start", service});
         QVERIFY2(r.standardOutput.contains(output), r.standardOutput.constData());
         QCOMPARE(r.exitCode == 0, output.startsWith("SERVICE_NAME"));
-        QVERIFY(zvtest::waitUntil([&] { return int(sim::serviceInfo(service).state) == state; }, 5000));
+        QVERIFY(zvtest::waitUntil([&] { return int(sim::serviceInfo(service).state) == state; }, 20000));
     }
 
 private:

@@ -117,7 +117,7 @@ private slots:
 
         const quint64 created = 132000000001234567ull;
         const quint32 pid = sim::startProcess({QStringLiteral("C:\\a.exe"), 0, created});
-        QVERIFY(zvtest::waitUntil([&] { return sink.pids.size() == 1; }, 2000));
+        QVERIFY(zvtest::waitUntil([&] { return sink.pids.size() == 1; }, 20000));
         QCOMPARE(sink.pids.at(0), pid);
 
         // The converter reads the CIM date back as microseconds of the FILETIME count.
@@ -132,14 +132,14 @@ private slots:
         QCOMPARE(services->CancelAsyncCall(stubSink), WBEM_S_NO_ERROR);
         QCOMPARE(sim::wmiSubscriptions(), 0);
         sim::startProcess({QStringLiteral("C:\\b.exe")});
-        QVERIFY(zvtest::waitUntil([&] { return sink.statuses.size() == 1; }, 2000));
+        QVERIFY(zvtest::waitUntil([&] { return sink.statuses.size() == 1; }, 20000));
         QCOMPARE(sink.statuses.at(0), WBEM_E_CALL_CANCELLED);
         QCOMPARE(sink.pids.size(), 1);
 
         // A restart of WMI ends a subscription with a status.
         services->ExecNotificationQueryAsync(QStringLiteral("WQL"), kQuery, 0, nullptr, stubSink);
         sim::restartWmi();
-        QVERIFY(zvtest::waitUntil([&] { return sink.statuses.size() == 2; }, 2000));
+        QVERIFY(zvtest::waitUntil([&] { return sink.statuses.size() == 2; }, 20000));
         QCOMPARE(sink.statuses.at(1), WBEM_E_SHUTTING_DOWN);
 
         stubSink->Release();

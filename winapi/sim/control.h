@@ -15,6 +15,7 @@
 #include "winapi/sim/wmi_control.h"
 #include "winapi/sim/trust_control.h"
 #include "winapi/sim/dns_control.h"
+#include "winapi/sim/security_control.h"
 
 #include <QList>
 #include <QString>

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 // Test control of the machine's disk: shell links, modules and localized names as small files.
 // Included by control.h. Every path may be a drive path ("C:\Users\...") or a host path.
@@ -57,6 +58,14 @@ QColor systemIconColor(int position);
 // The ids of shell32.dll's string resources the system keeps for the Start-menu folders.
 constexpr quint32 kAccessoriesNameId = 21761;
 constexpr quint32 kSystemToolsNameId = 21788;
+
+// The type GetDriveType gives for a drive letter (DRIVE_REMOTE: a letter mapped to a share, whose paths
+// are on another machine). Unset: C and every drive with a folder on the machine's disk are fixed, others
+// do not exist. resetMachine() clears it.
+void setDriveType(QChar letter, quint32 type);
+// Every path on another machine that a facade call of this process was asked to open, oldest first
+// (resetMachine() clears it). The call then fails with ERROR_BAD_NETPATH.
+QStringList networkPathOpens();
 
 // Each IPersistFile::Load of a shell link first waits this long (0: no wait).
 void setShellLinkLoadDelay(int ms);

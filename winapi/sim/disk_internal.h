@@ -16,6 +16,9 @@ QString hostPath(const QString& path, Status* error = nullptr);
 // A path of the machine that names another machine ("\\host\share", "//host/share").
 bool isRemotePath(const QString& path);
 
+// The type of a drive letter's drive (see setDriveType).
+quint32 driveType(QChar letter);
+
 // Makes sure the system directory holds its modules (shell32.dll, WWAHost.exe).
 void ensureSystemFiles();
 

@@ -106,13 +106,100 @@ QMutex& seedMutex()
 
 } // namespace
 
+namespace {
+
+struct Drives
+{
+    QMutex mutex;
+    QMap<QChar, quint32> types;
+    QStringList networkOpens;
+};
+
+Drives& drives()
+{
+    static Drives* d = [] {
+        auto* created = new Drives;
+        addResetHook([created] {
+            QMutexLocker lock(&created->mutex);
+            created->types.clear();
+            created->networkOpens.clear();
+        });
+        return created;
+    }();
+    return *d;
+}
+
+bool onRemoteDrive(const QString& path)
+{
+    return isDrivePath(path) && driveType(path.at(0)) == DRIVE_REMOTE;
+}
+
+} // namespace
+
+quint32 driveType(QChar letter)
+{
+    const QChar l = letter.toUpper();
+    {
+        Drives& d = drives();
+        QMutexLocker lock(&d.mutex);
+        const auto it = d.types.constFind(l);
+        if (it != d.types.constEnd())
+            return it.value();
+    }
+    if (l == QLatin1Char('C') || QFileInfo::exists(MachineStore::machineFolder() + QStringLiteral("/disk/") + l))
+        return DRIVE_FIXED;
+    return DRIVE_NO_ROOT_DIR;
+}
+
+void setDriveType(QChar letter, quint32 type)
+{
+    Drives& d = drives();
+    QMutexLocker lock(&d.mutex);
+    d.types.insert(letter.toUpper(), type);
+}
+
+QStringList networkPathOpens()
+{
+    Drives& d = drives();
+    QMutexLocker lock(&d.mutex);
+    return d.networkOpens;
+}
+
+// As the object manager resolves it: the Win32 and NT device prefixes lead to a volume, or to the
+// multiple UNC provider and its redirectors, which reach other machines.
 bool isRemotePath(const QString& path)
 {
-    if (path.size() < 2 || !separators().match(path.left(1)).hasMatch() || !separators().match(path.mid(1, 1)).hasMatch())
-        return false;
-    // "\\?\C:\..." and "\\.\C:\..." are local long-path forms.
-    return !((path.mid(2, 2) == QLatin1String("?\\") || path.mid(2, 2) == QLatin1String(".\\"))
-             && isDrivePath(path.mid(4)));
+    QString p = path;
+    p.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    if (isDrivePath(p))
+        return onRemoteDrive(p);
+    if (p.startsWith(QLatin1String("\\\\")) && !p.startsWith(QLatin1String("\\\\?\\"))
+        && !p.startsWith(QLatin1String("\\\\.\\")))
+        return true;
+    // One name space from here on: "\??\X:", "\??\UNC\...", "\Device\Mup\...".
+    if (p.startsWith(QLatin1String("\\\\")))
+        p = QStringLiteral("\\??\\") + p.mid(4);
+    static const QRegularExpression prefix(QStringLiteral("^\\\\(GLOBAL\\?\\?|\\?\\?|DosDevices)\\\\GLOBALROOT(?=\\\\)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    for (int i = 0; i < 8; ++i) {
+        const QRegularExpressionMatch m = prefix.match(p);
+        if (!m.hasMatch())
+            break;
+        p = p.mid(m.capturedLength());
+    }
+    static const QRegularExpression dos(QStringLiteral("^\\\\(GLOBAL\\?\\?|\\?\\?|DosDevices)\\\\"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = dos.match(p);
+    if (m.hasMatch()) {
+        const QString rest = p.mid(m.capturedLength());
+        if (isDrivePath(rest))
+            return onRemoteDrive(rest);
+        return rest.startsWith(QLatin1String("UNC\\"), Qt::CaseInsensitive)
+            || rest.startsWith(QLatin1String("Mup\\"), Qt::CaseInsensitive);
+    }
+    return p.startsWith(QLatin1String("\\Device\\Mup\\"), Qt::CaseInsensitive)
+        || p.startsWith(QLatin1String("\\Device\\LanmanRedirector\\"), Qt::CaseInsensitive)
+        || p.startsWith(QLatin1String("\\Device\\WebDavRedirector\\"), Qt::CaseInsensitive);
 }
 
 QString hostPath(const QString& path, Status* error)
@@ -125,6 +212,11 @@ QString hostPath(const QString& path, Status* error)
         return {};
     }
     if (isRemotePath(path)) {
+        {
+            Drives& d = drives();
+            QMutexLocker lock(&d.mutex);
+            d.networkOpens.append(path);
+        }
         if (error)
             *error = ERROR_BAD_NETPATH;
         return {};
@@ -235,6 +327,19 @@ void writeLocalizedName(const QString& folder, const QString& fileName, const QS
 }
 
 } // namespace sim
+
+quint32 GetDriveType(const QString& rootPath)
+{
+    if (const Status failure = sim::enterCall("GetDriveType", {rootPath})) {
+        SetLastError(failure);
+        return DRIVE_UNKNOWN;
+    }
+    // A root only: "X:\\" (or "X:" and "X:/").
+    if (rootPath.size() < 2 || rootPath.size() > 3 || !sim::isDrivePath(rootPath)
+        || (rootPath.size() == 3 && rootPath.at(2) != QLatin1Char('\\') && rootPath.at(2) != QLatin1Char('/')))
+        return DRIVE_NO_ROOT_DIR;
+    return sim::driveType(rootPath.at(0));
+}
 
 quint32 GetLongPathName(const QString& shortPath, QString* longPath, quint32 bufferChars)
 {

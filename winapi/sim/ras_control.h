@@ -37,6 +37,9 @@ struct SimRasServer
     // A connected link drops after this long (0: never), reported as RASCS_Disconnected with dropError.
     int dropAfterMs = 0;
     Status dropError = 0;
+    // A dial hung up while dialling reports its end this long after RasHangUp returned, as the service
+    // may; 0: before RasHangUp returns.
+    int lateEndReportMs = 0;
     // The address the PPP interface gets while connected.
     QString clientAddress = QStringLiteral("10.213.0.2");
 };

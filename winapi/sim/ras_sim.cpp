@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace winapi {
 
@@ -85,6 +86,9 @@ struct Dial
     QByteArray keyDigest;
     std::optional<sim::SimRasServer> server;
     RasDialFunc notifier = nullptr;
+    RasDialFunc2 notifier2 = nullptr;
+    quintptr callbackId = 0;
+    std::uintptr_t handle = 0;
 
     std::mutex mutex; // guards what follows
     std::condition_variable wake;
@@ -102,6 +106,8 @@ struct Ras
     std::mutex mutex; // guards the servers and the dials
     QHash<QString, sim::SimRasServer> servers;
     std::map<std::uintptr_t, std::shared_ptr<Dial>> dials;
+    // Hung up, with their end report still to come.
+    std::vector<std::shared_ptr<Dial>> lingering;
     std::uintptr_t nextHandle = 0x5000;
 };
 
@@ -245,6 +251,8 @@ void notify(Dial& d, RASCONNSTATE step, Status error)
 {
     if (d.notifier)
         d.notifier(WM_RASDIALEVENT, step, error);
+    if (d.notifier2)
+        d.notifier2(d.callbackId, 0, reinterpret_cast<HRASCONN>(d.handle), WM_RASDIALEVENT, step, error, 0);
 }
 
 // The dial as the Remote Access Service runs it, on a thread of its own.
@@ -258,6 +266,8 @@ void runDial(std::shared_ptr<Dial> d)
 
     // A dial hung up before it was connected reports its end once more, as the user's disconnection.
     const auto endCancelled = [&](std::unique_lock<std::mutex>& lock) {
+        if (server.lateEndReportMs > 0)
+            d->wake.wait_for(lock, std::chrono::milliseconds(server.lateEndReportMs), [&] { return d->quiet; });
         const bool quiet = d->quiet;
         d->state = RASCS_Disconnected;
         d->error = ERROR_USER_DISCONNECTION;
@@ -309,14 +319,23 @@ void runDial(std::shared_ptr<Dial> d)
 
 void endDial(const std::shared_ptr<Dial>& d, bool quiet)
 {
+    bool late = false;
     {
         std::lock_guard<std::mutex> lock(d->mutex);
         d->cancelled = true;
         d->quiet = quiet;
+        late = !quiet && d->server && d->server->lateEndReportMs > 0 && d->state != RASCS_Connected && d->error == 0;
     }
     d->wake.notify_all();
     if (!d->thread.joinable())
         return;
+    if (late && d->thread.get_id() != std::this_thread::get_id()) {
+        // Its end report comes later; the machine's reset or the application's end waits for it.
+        Ras& r = ras();
+        std::lock_guard<std::mutex> lock(r.mutex);
+        r.lingering.push_back(d);
+        return;
+    }
     if (d->thread.get_id() == std::this_thread::get_id())
         d->thread.detach(); // hung up from its own notifier: it ends when the notifier returns
     else
@@ -326,13 +345,17 @@ void endDial(const std::shared_ptr<Dial>& d, bool quiet)
 void hangUpAll(bool quiet)
 {
     std::map<std::uintptr_t, std::shared_ptr<Dial>> dials;
+    std::vector<std::shared_ptr<Dial>> lingering;
     {
         Ras& r = ras();
         std::lock_guard<std::mutex> lock(r.mutex);
         dials.swap(r.dials);
+        lingering.swap(r.lingering);
     }
     for (auto& it : dials)
         endDial(it.second, quiet);
+    for (auto& d : lingering)
+        endDial(d, true);
 }
 
 } // namespace
@@ -412,13 +435,16 @@ Status RasDeleteEntry(const QString& phoneBook, const QString& entryName)
     return result ? result : (stored ? ERROR_SUCCESS : ERROR_CANNOT_OPEN_PHONEBOOK);
 }
 
-Status RasDial(const void* dialExtensions, const QString& phoneBook, const RASDIALPARAMSW& params,
-               std::uint32_t notifierType, RasDialFunc notifier, HRASCONN* rasConn)
+namespace {
+
+Status startDial(const void* dialExtensions, const QString& phoneBook, const RASDIALPARAMSW& params,
+                 std::uint32_t notifierType, RasDialFunc notifier, RasDialFunc2 notifier2, HRASCONN* rasConn)
 {
     // Never the credentials: the call log is readable by tests and goes nowhere else, but keeps no secret.
     if (const Status failure = sim::enterCall("RasDial", {params.szEntryName}))
         return failure;
-    if (!rasConn || dialExtensions || notifierType != 0 || !notifier)
+    const bool hasNotifier = notifierType == 0 ? notifier != nullptr : notifierType == 2 && notifier2 != nullptr;
+    if (!rasConn || dialExtensions || !hasNotifier)
         return ERROR_INVALID_PARAMETER;
     *rasConn = nullptr;
     if (!phoneBook.isNull())
@@ -439,7 +465,9 @@ Status RasDial(const void* dialExtensions, const QString& phoneBook, const RASDI
     d->strategy = entry.dwVpnStrategy;
     d->keyStored = e.contains(QLatin1String("psk"));
     d->keyDigest = e.value(QLatin1String("psk")).toString().toLatin1();
-    d->notifier = notifier;
+    d->notifier = notifierType == 0 ? notifier : nullptr;
+    d->notifier2 = notifierType == 2 ? notifier2 : nullptr;
+    d->callbackId = params.dwCallbackId;
     Ras& r = ras();
     std::uintptr_t handle = 0;
     {
@@ -448,6 +476,7 @@ Status RasDial(const void* dialExtensions, const QString& phoneBook, const RASDI
         if (it != r.servers.constEnd())
             d->server = *it;
         handle = r.nextHandle++;
+        d->handle = handle;
         r.dials.emplace(handle, d);
     }
     {
@@ -456,6 +485,20 @@ Status RasDial(const void* dialExtensions, const QString& phoneBook, const RASDI
     }
     *rasConn = reinterpret_cast<HRASCONN>(handle);
     return ERROR_SUCCESS;
+}
+
+} // namespace
+
+Status RasDial(const void* dialExtensions, const QString& phoneBook, const RASDIALPARAMSW& params,
+               std::uint32_t notifierType, RasDialFunc notifier, HRASCONN* rasConn)
+{
+    return startDial(dialExtensions, phoneBook, params, notifierType, notifier, nullptr, rasConn);
+}
+
+Status RasDial(const void* dialExtensions, const QString& phoneBook, const RASDIALPARAMSW& params,
+               std::uint32_t notifierType, RasDialFunc2 notifier, HRASCONN* rasConn)
+{
+    return startDial(dialExtensions, phoneBook, params, notifierType, nullptr, notifier, rasConn);
 }
 
 Status RasHangUp(HRASCONN rasConn)

@@ -15,14 +15,17 @@ namespace {
 constexpr int kMaxConnections = 20;
 constexpr std::uint32_t kErrorTextChars = 256;
 
-// Runs on a thread of the Remote Access Service: only records the report and hands it on.
-void rasDialFunc(std::uint32_t, winapi::RASCONNSTATE step, winapi::Status error)
+// Runs on a thread of the Remote Access Service: only records the report and hands it on, with the
+// number of the dial it belongs to (a late report of an earlier dial must not be taken for the new one's).
+std::uint32_t rasDialFunc(quintptr dial, std::uint32_t, winapi::HRASCONN, std::uint32_t, winapi::RASCONNSTATE step,
+                          winapi::Status error, winapi::Status)
 {
     QString text;
     if (error)
         winapi::RasGetErrorString(error, &text, kErrorTextChars);
     qDebug() << "Current step" << step << "error" << error << text;
-    L2TPWinHelper::instance()->report(step, error);
+    L2TPWinHelper::instance()->report(dial, step, error);
+    return 1;
 }
 
 } // namespace
@@ -168,7 +171,8 @@ void L2TPConnection::connect()
     params.szPassword = m_pwd;
     m_rasConn = nullptr;
     m_dial = L2TPWinHelper::instance()->beginDial();
-    const winapi::Status result = winapi::RasDial(nullptr, QString(), params, 0, rasDialFunc, &m_rasConn);
+    params.dwCallbackId = quintptr(m_dial);
+    const winapi::Status result = winapi::RasDial(nullptr, QString(), params, 2, rasDialFunc, &m_rasConn);
     if (result != winapi::ERROR_SUCCESS)
         failDial(result);
 }

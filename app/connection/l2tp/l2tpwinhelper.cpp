@@ -11,7 +11,7 @@ quint64 L2TPWinHelper::beginDial()
     return ++m_dial;
 }
 
-void L2TPWinHelper::report(quint32 step, quint32 error)
+void L2TPWinHelper::report(quint64 dial, quint32 step, quint32 error)
 {
-    emit internalStateChanged(step, error, m_dial.load());
+    emit internalStateChanged(step, error, dial);
 }

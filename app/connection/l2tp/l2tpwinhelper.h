@@ -14,8 +14,9 @@ public:
 
     // Starts a new dial's numbering: reports of an earlier dial still queued carry an older number.
     quint64 beginDial();
-    // From the RAS thread. Each notification carries its own step and error, so nothing is shared.
-    void report(quint32 step, quint32 error);
+    // From the RAS thread. Each notification carries its own dial's number, step and error, so nothing
+    // is shared.
+    void report(quint64 dial, quint32 step, quint32 error);
 
 signals:
     void internalStateChanged(quint32 step, quint32 error, quint64 dial);

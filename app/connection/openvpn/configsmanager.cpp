@@ -27,11 +27,8 @@ QString proxyAuthPath;
 void initConfigPaths()
 {
     currentConfigPath = QStringLiteral("%1/%2").arg(QDir(configsWinDir).absolutePath(), currentConfigName);
-#ifdef Q_OS_WIN
-    proxyAuthPath = QStringLiteral("/proxy.auth");
-#else
+    // The program's own data folder, never a drive's root where every local user may read it.
     proxyAuthPath = QDir::current().absoluteFilePath(QStringLiteral("proxy.auth"));
-#endif
 }
 
 namespace {

@@ -9,10 +9,10 @@
 extern QString configsDir;        // "zentrava_certs"
 extern QString configsWinDir;     // configsDir + "/windows/config"
 extern QString configsZipPath;    // "zentrava-vpn-certs.zip"
-extern QString currentConfigPath; // absolute path of configsWinDir + "/current.ovpn"
+extern QString currentConfigPath; // absolute path of configsWinDir + "/current.ovpn", there only until openvpn answers
 extern QString currentConfigName; // "current.ovpn"
-// Proxy credentials for openvpn's HTTP proxy option: "/proxy.auth" at the root of the drive of
-// the working directory. This build's drive root is the working directory itself.
+// Proxy credentials for openvpn's HTTP proxy option: "proxy.auth" in the working directory, the
+// program's data folder.
 extern QString proxyAuthPath;
 
 // Resolves currentConfigPath and proxyAuthPath against the working directory (done before main;

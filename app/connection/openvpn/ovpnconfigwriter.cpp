@@ -53,6 +53,13 @@ bool isIpAddress(const QString& value)
 
 } // namespace
 
+const QStringList& OvpnConfigWriter::rewrittenDirectives()
+{
+    static const QStringList words{"dhcp-option", "cipher", "cert", "key", "ns-cert-type", "remote", "proto",
+                                   "explicit-exit-notify"};
+    return words;
+}
+
 bool OvpnConfigWriter::isPlainToken(const QString& value)
 {
     for (const QChar c : value) {
@@ -97,10 +104,8 @@ void OvpnConfigWriter::validate(const OvpnConfigParams& p)
 QString OvpnConfigWriter::rewriteLine(const QString& line, const OvpnConfigParams& p)
 {
     // Every rule starts with a word of its own: most lines need no expression at all.
-    static const QString words[] = {QStringLiteral("dhcp-option"), QStringLiteral("cipher"), QStringLiteral("cert"),
-                                    QStringLiteral("key"), QStringLiteral("ns-cert-type"), QStringLiteral("remote"),
-                                    QStringLiteral("proto"), QStringLiteral("explicit-exit-notify")};
-    if (std::none_of(std::begin(words), std::end(words), [&line](const QString& w) { return line.startsWith(w); }))
+    const QStringList& words = rewrittenDirectives();
+    if (std::none_of(words.begin(), words.end(), [&line](const QString& w) { return line.startsWith(w); }))
         return line;
     const RewriteRules& r = rules();
     auto matches = [&line](const QRegularExpression& re) { return re.match(line).hasMatch(); };

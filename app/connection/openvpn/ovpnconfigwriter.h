@@ -26,6 +26,8 @@ class OvpnConfigWriter
 public:
     static QString protocolWord(bool udp) { return udp ? QStringLiteral("udp") : QStringLiteral("tcp-client"); }
 
+    // The directives whose lines rewriteLine may change.
+    static const QStringList& rewrittenDirectives();
     // One stored line, rewritten by the first rule that matches it whole; may hold a line break.
     static QString rewriteLine(const QString& line, const OvpnConfigParams& params);
     // A stored configuration beyond any real one (characters) is refused.

@@ -9,6 +9,7 @@
 #include "catalogue/vpnserver.h"
 #include "winapi/iphlp_tcptable.h"
 #include "winapi/kernel.h"
+#include "winapi/security.h"
 
 #include <QDebug>
 #include <QDir>
@@ -17,7 +18,6 @@
 #include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryFile>
 
 namespace {
 
@@ -26,21 +26,25 @@ QString processErrorName(QProcess::ProcessError error)
     return QString::fromLatin1(QMetaEnum::fromType<QProcess::ProcessError>().valueToKey(error));
 }
 
-// Writes a file of secrets so that only the owner can read it, from the first byte on:
-// the temporary file is created private and then moved to its name.
+// Writes a file of secrets that only the user, the system and administrators may open, from its
+// creation on: a folder's inherited access list would let every local user read it.
 bool writePrivateFile(const QString& path, const QByteArray& content)
 {
     QFile::remove(path);
-    QTemporaryFile tmp(path + QStringLiteral(".XXXXXX"));
-    if (!tmp.open())
+    const QString owner = winapi::GetCurrentUserSid();
+    if (owner.isEmpty()) {
+        qWarning() << "Cannot tell the user's account:" << winapi::GetLastError();
         return false;
-    tmp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (tmp.write(content) != content.size() || !tmp.flush())
+    }
+    const QList<winapi::AccessAllowed> access{{owner, winapi::FILE_ALL_ACCESS},
+                                              {QString::fromLatin1(winapi::SID_LOCAL_SYSTEM), winapi::FILE_ALL_ACCESS},
+                                              {QString::fromLatin1(winapi::SID_BUILTIN_ADMINISTRATORS), winapi::FILE_ALL_ACCESS}};
+    const winapi::Status result = winapi::CreateFileWithAccessList(QDir::toNativeSeparators(path), access, content);
+    if (result != winapi::ERROR_SUCCESS) {
+        qWarning() << "Cannot write a private file:" << result;
+        QFile::remove(path);
         return false;
-    tmp.close();
-    if (!tmp.rename(path))
-        return false;
-    tmp.setAutoRemove(false);
+    }
     return true;
 }
 
@@ -186,12 +190,13 @@ void OvpnConnection::connect()
     }
     qDebug() << "OpenVPN IP" << "127.0.0.1" << " Port: " << port;
     qDebug() << "Program absolute path" << QDir::currentPath() << "Current server path: " << currentConfigPath;
-    const QStringList arguments{"--verb", "4",
+    // openvpn takes the last of an option it is given twice: the program's come after the configuration.
+    const QStringList arguments{"--cd", QDir(configsWinDir).absolutePath(),
+                                "--config", currentConfigName,
+                                "--verb", "4",
                                 "--dev-node", m_adapter ? m_adapter->devNode() : QString(),
                                 // Built-in commands only: no line of ours runs a script.
                                 "--script-security", "1",
-                                "--cd", QDir(configsWinDir).absolutePath(),
-                                "--config", currentConfigName,
                                 "--log", openvpnLogPath,
                                 "--route-delay", "2",
                                 "--management", "127.0.0.1", port,
@@ -262,6 +267,8 @@ void OvpnConnection::managementConnected()
         m_managementSocket = socket;
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         m_managementServer->close();
+        // openvpn has read its configuration before it answers: the client key need not stay on disk.
+        QFile::remove(currentConfigPath);
         QObject::connect(socket, &QTcpSocket::readyRead, this, &OvpnConnection::managementReadyRead);
         QObject::connect(socket, &QTcpSocket::bytesWritten, this, &OvpnConnection::managementBytesWritten);
         QObject::connect(socket, &QTcpSocket::readChannelFinished, this, &OvpnConnection::managementReadFinished);

@@ -12,16 +12,82 @@ bool isBlank(char c)
 }
 
 // Directives that run a program, load a library, change openvpn's folder or process, include a
-// file or write one.
+// file or write one (memstats overwrites its file and deletes it at exit), or make openvpn do something
+// else than connect (print and exit, make a device).
 const QSet<QString>& refusedAlways()
 {
     static const QSet<QString> names{
-        "up", "down", "route-up", "route-pre-down", "ipchange", "learn-address", "client-connect",
+        "up", "down", "down-pre", "route-up", "route-pre-down", "ipchange", "learn-address", "client-connect",
         "client-disconnect", "auth-user-pass-verify", "tls-verify", "tls-crypt-v2-verify", "iproute",
         "dns-updown", "plugin", "script-security", "win-sys", "engine", "providers", "pkcs11-providers",
         "tls-export-cert", "config", "cd", "chroot", "tmp-dir", "daemon", "inetd", "status", "log",
-        "log-append", "writepid", "replay-persist", "ifconfig-pool-persist", "client-config-dir",
-        "genkey", "auth-gen-token-secret", "setcon", "user", "group"};
+        "log-append", "syslog", "writepid", "replay-persist", "ifconfig-pool-persist", "client-config-dir",
+        "genkey", "auth-gen-token-secret", "setcon", "user", "group", "memstats", "help", "version",
+        "show-ciphers", "show-digests", "show-engines", "show-tls", "show-curves", "show-groups",
+        "show-gateway", "show-pkcs11-ids", "show-adapters", "show-valid-subnets", "show-net", "mktun", "rmtun",
+        "test-crypto", "service", "allow-nonadmin", "msg-channel"};
+    return names;
+}
+
+// Directives only a server needs: they make openvpn accept peers on every interface, push to them, or
+// (port-share) write a file per connection. A client configuration never holds them.
+const QSet<QString>& serverOnly()
+{
+    static const QSet<QString> names{
+        "server", "server-bridge", "server-ipv6", "tls-server", "client-to-client", "push", "push-reset",
+        "push-remove", "port-share", "duplicate-cn", "ifconfig-pool", "ifconfig-ipv6-pool", "ifconfig-push",
+        "ifconfig-ipv6-push", "iroute", "iroute-ipv6", "ccd-exclusive", "max-clients", "max-routes-per-client",
+        "stale-routes-check", "connect-freq", "connect-freq-initial", "hash-size", "bcast-buffers",
+        "verify-client-cert", "username-as-common-name", "auth-gen-token", "auth-user-pass-optional",
+        "x509-username-field", "opt-verify", "vlan-tagging", "vlan-accept", "vlan-pvid", "multihome",
+        "proto-force", "dh", "tcp-queue-limit", "disable"};
+    return names;
+}
+
+// Directives the program gives openvpn itself and that must not differ: the adapter it chose and what
+// SIGUSR1 means. Its other options follow the configuration on the command line, so they win anyway.
+const QSet<QString>& programOwn()
+{
+    static const QSet<QString> names{"dev-node", "remap-usr1"};
+    return names;
+}
+
+// Directives a client configuration uses, passed on as they stand (the files they name still checked).
+const QSet<QString>& kept()
+{
+    static const QSet<QString> names{
+        // connection
+        "client", "pull", "tls-client", "remote", "proto", "port", "lport", "rport", "local", "bind", "nobind",
+        "remote-random", "remote-random-hostname", "resolv-retry", "connect-retry", "connect-retry-max",
+        "connect-timeout", "server-poll-timeout", "float", "http-proxy", "http-proxy-option",
+        "http-proxy-user-pass", "socks-proxy", "socks-proxy-retry", "explicit-exit-notify", "mode",
+        // device and routes
+        "dev", "dev-type", "tun-mtu", "tun-mtu-extra", "tun-mtu-max", "link-mtu", "mtu-disc", "mtu-test",
+        "fragment", "mssfix", "max-packet-size", "txqueuelen", "lladdr", "topology", "ifconfig", "ifconfig-ipv6",
+        "ifconfig-noexec", "ifconfig-nowarn", "route", "route-ipv6", "route-gateway", "route-ipv6-gateway",
+        "route-metric", "route-noexec", "route-nopull", "route-method", "redirect-gateway", "redirect-private",
+        "allow-recursive-routing", "allow-pull-fqdn", "pull-filter", "block-ipv6", "block-outside-dns",
+        "dhcp-option", "dns", "ip-win32", "tap-sleep", "dhcp-renew", "dhcp-release", "dhcp-pre-release",
+        "register-dns", "windows-driver", "disable-dco", "tun-ipv6", "mark", "bind-dev", "persist-tun",
+        "persist-key", "persist-local-ip", "persist-remote-ip", "up-delay", "up-restart",
+        // keepalive and timing
+        "ping", "ping-exit", "ping-restart", "ping-timer-rem", "keepalive", "inactive", "session-timeout",
+        "hand-window", "tran-window", "tls-timeout", "reneg-sec", "reneg-bytes", "reneg-pkts", "tls-exit",
+        "single-session", "shaper", "sndbuf", "rcvbuf", "fast-io", "tcp-nodelay", "passtos", "nice", "mlock",
+        // crypto
+        "cipher", "data-ciphers", "data-ciphers-fallback", "ncp-ciphers", "ncp-disable", "auth", "secret",
+        "key-direction", "tls-auth", "tls-crypt", "tls-crypt-v2", "ca", "capath", "cert", "key", "pkcs12",
+        "extra-certs", "crl-verify", "cryptoapicert", "peer-fingerprint", "verify-hash", "verify-x509-name",
+        "remote-cert-tls", "remote-cert-ku", "remote-cert-eku", "ns-cert-type", "tls-version-min",
+        "tls-version-max", "tls-cipher", "tls-ciphersuites", "tls-groups", "tls-cert-profile", "compat-mode",
+        "x509-track", "replay-window", "no-replay", "mute-replay-warnings", "auth-nocache", "auth-user-pass",
+        "auth-retry", "auth-token", "auth-token-user", "askpass", "static-challenge", "pkcs11-id",
+        "pkcs11-id-management", "pkcs11-pin-cache", "pkcs11-private-mode", "pkcs11-protected-authentication",
+        "pkcs11-cert-private", "keying-material-exporter", "push-peer-info", "comp-lzo", "comp-noadapt",
+        "compress", "allow-compression", "disable-occ", "no-name-remapping", "client-nat",
+        // messages
+        "verb", "route-delay", "mute", "echo", "setenv", "setenv-safe", "ignore-unknown-option", "machine-readable-output",
+        "suppress-timestamps", "status-version", "gremlin", "pause-exit"};
     return names;
 }
 
@@ -113,6 +179,14 @@ done:
     return out;
 }
 
+OvpnDirectiveFilter::Disposition OvpnDirectiveFilter::disposition(const QString& name)
+{
+    if (refusedAlways().contains(name) || serverOnly().contains(name) || programOwn().contains(name)
+        || name.startsWith(QLatin1String("management")))
+        return Disposition::Refused;
+    return kept().contains(name) ? Disposition::Kept : Disposition::Unknown;
+}
+
 bool OvpnDirectiveFilter::isInsideFolder(const QString& path)
 {
     if (path.isEmpty() || path.startsWith('/') || path.startsWith('\\') || path.contains(':'))
@@ -142,7 +216,10 @@ QString OvpnDirectiveFilter::refusedDirective(const QStringList& f)
         name = name.mid(2);
     if (name.isEmpty())
         return QString();
-    if (refusedAlways().contains(name) || name.startsWith(QLatin1String("management")))
+    if (disposition(name) != Disposition::Kept)
+        return name;
+    // "mode server" is the server; "mode p2p" is the default.
+    if (name == QLatin1String("mode") && (first >= f.size() || f.at(first).toLower() != QLatin1String("p2p")))
         return name;
     const auto it = fileFields().constFind(name);
     if (it != fileFields().constEnd()) {

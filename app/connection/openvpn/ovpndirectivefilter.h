@@ -4,7 +4,8 @@
 
 // Decides which lines of a downloaded OpenVPN configuration may reach openvpn. A server's
 // configuration must not run a program, load a library, change openvpn's folder, include
-// another file, or read or write a file outside the configuration folder. Lines are fed in
+// another file, read or write a file outside the configuration folder, make the client a server,
+// or take the place of an option the program gives openvpn itself. Only known client directives pass. Lines are fed in
 // order, so that inline blocks ("<ca>" ... "</ca>") are followed.
 class OvpnDirectiveFilter
 {
@@ -20,6 +21,11 @@ public:
     // openvpn's splitting of a configuration line into fields: white space separates, double
     // and single quotes group, a backslash escapes; "#" or ";" at the start of a field ends it.
     static QStringList fields(const QString& line);
+    // Kept: a client directive that may pass (its file still checked); Refused: never passes (see
+    // accept); Unknown: not sorted, and refused too, so that an option openvpn learns later cannot slip by.
+    enum class Disposition { Kept, Refused, Unknown };
+    static Disposition disposition(const QString& name);
+
     // A file named by a directive that stays inside the folder openvpn runs in.
     static bool isInsideFolder(const QString& path);
 

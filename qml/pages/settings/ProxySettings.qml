@@ -185,9 +185,10 @@ SettingsPage {
     }
     Connections {
         target: page.checker
-        function onIsValidChanged() {
-            if (progress.opened)
-                progress.completed(page.checker.isValid)
+        function onCheckFinished(valid) {
+            // visible, not opened: a quick answer comes while the dialog is still opening.
+            if (progress.visible)
+                progress.completed(valid)
         }
         function onTestProxyError(error) {
             progress.completed(false)
