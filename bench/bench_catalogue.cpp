@@ -102,24 +102,6 @@ QVector<PlainServer> referenceParse(const QByteArray& xml)
     return servers;
 }
 
-// The pages' two lists: the servers sorted by name and the countries by name.
-const char* kViewsQml = R"(
-import QtQuick 2.15
-Item {
-    width: 291; height: 476
-    ListView {
-        width: 291; height: 238
-        model: servers ? servers.sortModel : null
-        delegate: Text { height: 20; text: model.country + ", " + model.name + " " + model.averagePing }
-    }
-    ListView {
-        y: 238; width: 291; height: 238
-        model: countries ? countries.filterByName : null
-        delegate: Text { height: 20; text: model.name + " " + model.count + (model.isDown ? " down" : "") }
-    }
-}
-)";
-
 void waitUntilFinished(bool& done)
 {
     QElapsedTimer t;
@@ -155,7 +137,7 @@ int main(int argc, char** argv)
     ServersController controller;
     view.rootContext()->setContextProperty("servers", controller.selectedServers());
     view.rootContext()->setContextProperty("countries", controller.countries());
-    view.setSource(QUrl("data:text/plain," + QUrl::toPercentEncoding(kViewsQml)));
+    view.setSource(zvtest::catalogueViewsUrl());
     view.show();
     bool done = false;
     QObject::connect(&controller, &ServersController::processServersDataFinished, [&](bool) { done = true; });

@@ -28,23 +28,6 @@
 
 namespace {
 
-const char* kViewsQml = R"(
-import QtQuick 2.15
-Item {
-    width: 291; height: 476
-    ListView {
-        width: 291; height: 238
-        model: servers ? servers.sortModel : null
-        delegate: Text { height: 20; text: model.country + ", " + model.name + " " + model.averagePing }
-    }
-    ListView {
-        y: 238; width: 291; height: 238
-        model: countries ? countries.filterByName : null
-        delegate: Text { height: 20; text: model.name + " " + model.count + (model.isDown ? " down" : "") }
-    }
-}
-)";
-
 double residentKiB()
 {
     QFile statm(QStringLiteral("/proc/self/statm"));
@@ -76,7 +59,7 @@ int main(int argc, char** argv)
     ServersController controller;
     view.rootContext()->setContextProperty("servers", controller.selectedServers());
     view.rootContext()->setContextProperty("countries", controller.countries());
-    view.setSource(QUrl("data:text/plain," + QUrl::toPercentEncoding(kViewsQml)));
+    view.setSource(zvtest::catalogueViewsUrl());
     view.show();
     QCoreApplication::processEvents();
 

@@ -47,35 +47,22 @@ QByteArray generateServerList(int count, int countries, bool compact)
     for (int i = 1; i <= count; ++i) {
         const int country = i % countries;
         const QString ip = serverAddress(i);
-        if (compact) {
-            xml += QStringLiteral("<server><id>%1</id><country_code>C%2</country_code><name_en>Country %2, Server %1</name_en>"
-                                  "<lan_ip>10.8.%3.1</lan_ip><random_priority>%4</random_priority>"
-                                  "<public_ips><ip>%5</ip></public_ips><services>"
-                                  "<ovpn_tcp><ip>%5</ip><vpn_subnet>10.8.0.0</vpn_subnet><port>443</port></ovpn_tcp>"
-                                  "<ovpn_udp><ip>%5</ip><vpn_subnet>10.9.0.0</vpn_subnet><port>1194</port></ovpn_udp>"
-                                  "</services></server>\n")
-                       .arg(i)
-                       .arg(country)
-                       .arg(i % 250)
-                       .arg(1 + i % 50)
-                       .arg(ip)
-                       .toUtf8();
-            continue;
-        }
-        xml += QStringLiteral("  <server>\n    <id>%1</id>\n    <country_code>C%2</country_code>\n"
-                              "    <name_en>Country %2, Server %1</name_en>\n    <name_ru>Страна %2, Сервер %1</name_ru>\n"
-                              "    <lan_ip>10.8.%3.1</lan_ip>\n    <random_priority>%4</random_priority>\n"
-                              "    <public_ips><ip>%5</ip></public_ips>\n    <services>\n"
-                              "      <ovpn_tcp><ip>%5</ip><vpn_subnet>10.8.0.0</vpn_subnet><service_id>%1</service_id><port>443</port></ovpn_tcp>\n"
-                              "      <ovpn_udp><ip>%5</ip><vpn_subnet>10.9.0.0</vpn_subnet><service_id>%1</service_id><port>1194</port></ovpn_udp>\n"
-                              "      <l2tp><ip>%5</ip><service_id>%1</service_id><port>1701</port></l2tp>\n"
-                              "    </services>\n  </server>\n")
-                   .arg(i)
-                   .arg(country)
-                   .arg(i % 250)
-                   .arg(1 + i % 50)
-                   .arg(ip)
-                   .toUtf8();
+        const QString format = compact
+            ? QStringLiteral("<server><id>%1</id><country_code>C%2</country_code><name_en>Country %2, Server %1</name_en>"
+                             "<lan_ip>10.8.%3.1</lan_ip><random_priority>%4</random_priority>"
+                             "<public_ips><ip>%5</ip></public_ips><services>"
+                             "<ovpn_tcp><ip>%5</ip><vpn_subnet>10.8.0.0</vpn_subnet><port>443</port></ovpn_tcp>"
+                             "<ovpn_udp><ip>%5</ip><vpn_subnet>10.9.0.0</vpn_subnet><port>1194</port></ovpn_udp>"
+                             "</services></server>\n")
+            : QStringLiteral("  <server>\n    <id>%1</id>\n    <country_code>C%2</country_code>\n"
+                             "    <name_en>Country %2, Server %1</name_en>\n    <name_ru>Страна %2, Сервер %1</name_ru>\n"
+                             "    <lan_ip>10.8.%3.1</lan_ip>\n    <random_priority>%4</random_priority>\n"
+                             "    <public_ips><ip>%5</ip></public_ips>\n    <services>\n"
+                             "      <ovpn_tcp><ip>%5</ip><vpn_subnet>10.8.0.0</vpn_subnet><service_id>%1</service_id><port>443</port></ovpn_tcp>\n"
+                             "      <ovpn_udp><ip>%5</ip><vpn_subnet>10.9.0.0</vpn_subnet><service_id>%1</service_id><port>1194</port></ovpn_udp>\n"
+                             "      <l2tp><ip>%5</ip><service_id>%1</service_id><port>1701</port></l2tp>\n"
+                             "    </services>\n  </server>\n");
+        xml += format.arg(i).arg(country).arg(i % 250).arg(1 + i % 50).arg(ip).toUtf8();
     }
     return xml + "</servers>\n";
 }
@@ -86,6 +73,27 @@ double median(std::vector<double> values)
         return 0;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+QUrl catalogueViewsUrl()
+{
+    static const char* const qml = R"(
+import QtQuick 2.15
+Item {
+    width: 291; height: 476
+    ListView {
+        width: 291; height: 238
+        model: servers ? servers.sortModel : null
+        delegate: Text { height: 20; text: model.country + ", " + model.name + " " + model.averagePing }
+    }
+    ListView {
+        y: 238; width: 291; height: 238
+        model: countries ? countries.filterByName : null
+        delegate: Text { height: 20; text: model.name + " " + model.count + (model.isDown ? " down" : "") }
+    }
+}
+)";
+    return QUrl(QStringLiteral("data:text/plain,") + QString::fromLatin1(QUrl::toPercentEncoding(qml)));
 }
 
 } // namespace zvtest

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 
 #include <vector>
 
@@ -18,6 +19,10 @@ int runReferenceWindow(int argc, char* argv[]);
 // and two services, so that 20,000 servers fit the 8 MiB guard on downloaded answers.
 QByteArray generateServerList(int count, int countries, bool compact = false);
 QString serverAddress(int number);
+
+// The pages' two lists, the servers sorted by name and the countries by name, over the context
+// properties "servers" and "countries", as a data URL for a QQuickView.
+QUrl catalogueViewsUrl();
 
 // The middle value of a benchmark's rounds (the upper one of an even count); 0 for none.
 double median(std::vector<double> values);
