@@ -27,7 +27,8 @@ QString processErrorName(QProcess::ProcessError error)
 }
 
 // Writes a file of secrets that only the user, the system and administrators may open, from its
-// creation on: a folder's inherited access list would let every local user read it.
+// creation on: a folder's inherited access list would let every local user read it. On failure nothing
+// is left at path.
 bool writePrivateFile(const QString& path, const QByteArray& content)
 {
     QFile::remove(path);
@@ -153,7 +154,6 @@ void OvpnConnection::createTempConfig(VPNServer* server, const QString& address)
     if (proxyAuth) {
         if (!writePrivateFile(proxyAuthPath, login.toUtf8() + '\n' + password.toUtf8())) {
             LogsWriter::writeLog(QStringLiteral("Auth file not opened, using proxy without file"));
-            QFile::remove(proxyAuthPath);
             p.proxyAuthPath.clear();
         }
     }
@@ -161,7 +161,6 @@ void OvpnConnection::createTempConfig(VPNServer* server, const QString& address)
     // It holds the client key: readable by its owner only.
     if (!writePrivateFile(currentConfigPath, text)) {
         qDebug() << "serverConfig.open(QIODevice::ReadOnly )";
-        QFile::remove(currentConfigPath);
         return;
     }
     qInfo() << "Created temporary config in order to connect to OpenVPN server";
