@@ -7,13 +7,16 @@
 
 namespace {
 
-bool isDriveLetter(QChar c) { return c.unicode() < 128 && c.isLetter(); }
+// "X:" at index i of p.
+bool driveAt(const QString& p, int i)
+{
+    return p.size() >= i + 2 && p.at(i).unicode() < 128 && p.at(i).isLetter() && p.at(i + 1) == QLatin1Char(':');
+}
 
-// "X:" at the start of p.
+// "X:" or "X:\..." at the start of p.
 bool startsWithDrive(const QString& p)
 {
-    return p.size() >= 2 && isDriveLetter(p.at(0)) && p.at(1) == QLatin1Char(':')
-        && (p.size() == 2 || p.at(2) == QLatin1Char('\\'));
+    return driveAt(p, 0) && (p.size() == 2 || p.at(2) == QLatin1Char('\\'));
 }
 
 bool driveIsRemote(QChar letter)
@@ -85,12 +88,12 @@ bool isRemotePath(const QString& path)
             return true;
         p = url.path();
         // "file:///C:/x" has the path "/C:/x".
-        if (p.size() >= 3 && p.at(0) == QLatin1Char('/') && isDriveLetter(p.at(1)) && p.at(2) == QLatin1Char(':'))
+        if (p.startsWith(QLatin1Char('/')) && driveAt(p, 1))
             p.remove(0, 1);
     }
     p.replace(QLatin1Char('/'), QLatin1Char('\\'));
     // "X:\..." and "X:file" (relative to the drive's current folder) are on that drive.
-    if (p.size() >= 2 && isDriveLetter(p.at(0)) && p.at(1) == QLatin1Char(':'))
+    if (driveAt(p, 0))
         return driveIsRemote(p.at(0));
     if (!p.startsWith(QLatin1Char('\\')))
         return false; // relative to the current folder
