@@ -42,6 +42,12 @@ sim::SimRasServer acceptingServer()
     return s;
 }
 
+// The first dial has got at least as far as its open port.
+bool dialUnderWay()
+{
+    return !sim::rasDials().isEmpty() && sim::rasDials().first().state >= winapi::RASCS_PortOpened;
+}
+
 } // namespace
 
 class TestL2tp : public QObject
@@ -337,7 +343,7 @@ private slots:
         c.setCurrentServer(server());
         QSignalSpy disconnectedSpy(&c, &CC::disconnected);
         c.connect();
-        QVERIFY(waitUntil([] { return !sim::rasDials().isEmpty() && sim::rasDials().first().state >= winapi::RASCS_PortOpened; }, 20000));
+        QVERIFY(waitUntil(dialUnderWay, 20000));
         c.disconnect();
         QCOMPARE(c.status(), CC::Disconnected);
         QTest::qWait(400);
@@ -347,7 +353,7 @@ private slots:
 
         // Reconnect during a dial: the old dial's late report must not end the new one.
         c.connect();
-        QVERIFY(waitUntil([] { return !sim::rasDials().isEmpty() && sim::rasDials().first().state >= winapi::RASCS_PortOpened; }, 20000));
+        QVERIFY(waitUntil(dialUnderWay, 20000));
         c.connect();
         QCOMPARE(c.status(), CC::Connecting);
         QVERIFY(waitUntil([&] { return c.status() == CC::Connected; }, 20000));
@@ -370,7 +376,7 @@ private slots:
         track(c);
         c.setCurrentServer(server());
         c.connect();
-        QVERIFY(waitUntil([] { return !sim::rasDials().isEmpty() && sim::rasDials().first().state >= winapi::RASCS_PortOpened; }, 20000));
+        QVERIFY(waitUntil(dialUnderWay, 20000));
         c.connect(); // a new dial while the first one is under way
         QCOMPARE(c.status(), CC::Connecting);
         QVERIFY(waitUntil([&] { return c.status() == CC::Connected; }, 20000));
