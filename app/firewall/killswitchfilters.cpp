@@ -120,14 +120,14 @@ std::vector<KillSwitchRule> killSwitchRules(const FirewallParams& p, quint64 lui
                                        remote(QStringLiteral("ff00::/8"))})))}});
 
     // The local networks; the last one is the /64 of the physical network's IPv6 address.
-    const QString address6 = p.network.ipAddress6;
+    const QPair<QHostAddress, int> lan6 = QHostAddress::parseSubnet(QString::fromLatin1(kLanSubnets[9]).arg(p.network.ipAddress6));
     KillSwitchRule lan{"allowLAN", p.allowLAN, {}};
     for (int i = 0; i < 10; ++i) {
         std::optional<FilterSpec> want;
         if (p.allowLAN && i < 9)
             want = spec(i < 6 ? v4 : v6, FWP_ACTION_PERMIT, 8, {remote(QString::fromLatin1(kLanSubnets[i]))});
-        if (p.allowLAN && i == 9 && !QHostAddress::parseSubnet(QString::fromLatin1(kLanSubnets[9]).arg(address6)).first.isNull())
-            want = spec(v6, FWP_ACTION_PERMIT, 8, {remote(QString::fromLatin1(kLanSubnets[9]).arg(address6))});
+        if (p.allowLAN && i == 9 && !lan6.first.isNull())
+            want = spec(v6, FWP_ACTION_PERMIT, 8, {subnet(FWPM_CONDITION_IP_REMOTE_ADDRESS, lan6)});
         lan.wants.push_back(slot(6 + i, "permitLAN", i, std::move(want)));
     }
     rules.push_back(std::move(lan));
