@@ -203,7 +203,7 @@ QUuid addFilterFromSpec(FirewallEngine* engine, const FilterSpec& spec)
 
 bool removeFirewallFilter(FirewallEngine* engine, const QUuid& key, const QString& name)
 {
-    if (engine->removeFilter(key) || engine->lastFailure() == FWP_E_FILTER_NOT_FOUND)
+    if (engine->removeFilterIfPresent(key))
         return true;
     qWarning() << "Failed to remove WFP filter" << name;
     return false;

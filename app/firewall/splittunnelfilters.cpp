@@ -74,9 +74,7 @@ constexpr quint32 kDriverFilterFlags = FWPM_FILTER_FLAG_PERMIT_IF_CALLOUT_UNREGI
 
 void SplitTunnelFilters::drop(FirewallEngine* engine, const QUuid& key, const QString& name, bool context)
 {
-    const bool removed = context ? engine->removeProviderContext(key) || engine->lastFailure() == FWP_E_PROVIDER_CONTEXT_NOT_FOUND
-                                 : engine->removeFilter(key) || engine->lastFailure() == FWP_E_FILTER_NOT_FOUND;
-    if (removed)
+    if (context ? engine->removeProviderContextIfPresent(key) : engine->removeFilterIfPresent(key))
         return;
     qWarning() << "Failed to remove WFP filter" << name;
     leftovers.push_back({key, name, context});
@@ -110,7 +108,7 @@ void SplitTunnelFilters::teardown(FirewallEngine* engine)
         if (key.isNull())
             return;
         qInfo() << info;
-        if (engine->removeCallout(key) || engine->lastFailure() == FWP_E_CALLOUT_NOT_FOUND) {
+        if (engine->removeCalloutIfPresent(key)) {
             key = QUuid();
             return;
         }
