@@ -130,19 +130,22 @@ void SplitTunnelFilters::teardown(FirewallEngine* engine)
 
 void SplitTunnelFilters::removeAppFilters(FirewallEngine* engine, const char* reason)
 {
-    for (auto& entry : appFilters) {
-        qInfo() << "remove" << reason << "app filters:" << appIdText(entry.first);
-        AppFilters& f = entry.second;
-        const std::pair<QUuid*, const char*> order[] = {{&f.splitAppBind, "splitAppBind"},
-                                                        {&f.splitAppConnect, "splitAppConnect"},
-                                                        {&f.appPermitAnyDns, "appPermitAnyDns"},
-                                                        {&f.splitAppFlowEstablished, "splitAppFlowEstablished"},
-                                                        {&f.permitApp, "permitApp"}};
-        for (const auto& o : order)
-            if (!o.first->isNull())
-                drop(engine, *o.first, QStringLiteral("oldApp.second.") + QLatin1String(o.second), false);
-    }
+    for (auto& entry : appFilters)
+        removeApp(engine, entry.first, entry.second, reason);
     appFilters.clear();
+}
+
+void SplitTunnelFilters::removeApp(FirewallEngine* engine, const QByteArray& id, AppFilters& f, const char* reason)
+{
+    qInfo() << "remove" << reason << "app filters:" << appIdText(id);
+    const std::pair<QUuid*, const char*> order[] = {{&f.splitAppBind, "splitAppBind"},
+                                                    {&f.splitAppConnect, "splitAppConnect"},
+                                                    {&f.appPermitAnyDns, "appPermitAnyDns"},
+                                                    {&f.splitAppFlowEstablished, "splitAppFlowEstablished"},
+                                                    {&f.permitApp, "permitApp"}};
+    for (const auto& o : order)
+        if (!o.first->isNull())
+            drop(engine, *o.first, QStringLiteral("oldApp.second.") + QLatin1String(o.second), false);
 }
 
 bool SplitTunnelFilters::addBypassAppFilters(FirewallEngine* engine, const QByteArray& id, bool haveDns)
@@ -159,10 +162,6 @@ bool SplitTunnelFilters::addBypassAppFilters(FirewallEngine* engine, const QByte
                    bool context, bool dnsPort) {
         if (!ok)
             return;
-        if (!key.isNull()) {
-            qInfo() << "Firewall rule not added";
-            return;
-        }
         FirewallFilter filter(layer, action, 15, dnsPort ? 2 : 1);
         if (dnsPort)
             filter.addCondition(FWPM_CONDITION_IP_REMOTE_PORT, quint16(53));
@@ -195,12 +194,8 @@ bool SplitTunnelFilters::addBypassAppFilters(FirewallEngine* engine, const QByte
     if (ok)
         return true;
     // Whole or not at all: a permit without its redirections would let the application out unredirected.
-    std::map<QByteArray, AppFilters> partial;
-    partial.insert(*appFilters.find(id));
+    removeApp(engine, id, f, "incomplete");
     appFilters.erase(id);
-    partial.swap(appFilters);
-    removeAppFilters(engine, "incomplete");
-    partial.swap(appFilters);
     return false;
 }
 
