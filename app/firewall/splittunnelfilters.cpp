@@ -1,6 +1,7 @@
 #include "firewall/splittunnelfilters.h"
 
 #include "firewall/calloutdriver.h"
+#include "firewall/firewallappid.h"
 #include "firewall/firewallengine.h"
 #include "firewall/firewallfilter.h"
 #include "winapi/dns.h"
@@ -56,15 +57,6 @@ struct CalloutSlot
     QUuid layer;
     QUuid callout;
 };
-
-} // namespace
-
-QString appIdText(const QByteArray& id)
-{
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(id.constData()), id.size() / 2);
-}
-
-namespace {
 
 // Every filter that calls the driver: without the driver's callouts registered the platform would take
 // each one as a block (every packet, for the IP-packet filters), so they let traffic pass instead.

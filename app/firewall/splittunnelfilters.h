@@ -82,6 +82,3 @@ private:
     // Removes one filter or provider context; a failure keeps it as a leftover.
     void drop(FirewallEngine* engine, const QUuid& key, const QString& name, bool context);
 };
-
-// An application id's bytes as the text of its path.
-QString appIdText(const QByteArray& id);
