@@ -50,6 +50,12 @@ FilterSpec spec(const QUuid& layer, quint32 action, quint8 weight, std::vector<F
     return FilterSpec{layer, action, weight, std::move(conditions)};
 }
 
+quint64 tunnelAdapterLuid(const FirewallParams& params)
+{
+    const auto* win = dynamic_cast<const WinNetworkAdapter*>(params.tunnelAdapter.get());
+    return win ? win->luid().Value : 0;
+}
+
 QString stateName(int present, int total)
 {
     return present == total ? QStringLiteral("ON") : present == 0 ? QStringLiteral("OFF") : QStringLiteral("MIXED");
@@ -72,12 +78,6 @@ QUuid& KillSwitchSlots::at(int index)
         index -= g.size;
     }
     Q_UNREACHABLE();
-}
-
-quint64 tunnelAdapterLuid(const FirewallParams& params)
-{
-    const auto* win = dynamic_cast<const WinNetworkAdapter*>(params.tunnelAdapter.get());
-    return win ? win->luid().Value : 0;
 }
 
 std::vector<KillSwitchRule> killSwitchRules(const FirewallParams& p, quint64 luid, const QString& selfPath,
@@ -155,6 +155,9 @@ std::vector<KillSwitchRule> killSwitchRules(const FirewallParams& p, quint64 lui
     return rules;
 }
 
+namespace {
+
+// A filter made from spec (application ids made on the spot); the null key when that failed.
 QUuid addFilterFromSpec(FirewallEngine* engine, const FilterSpec& spec)
 {
     FirewallFilter f(spec.layer, spec.action, spec.weight, int(spec.conditions.size()));
@@ -201,6 +204,7 @@ QUuid addFilterFromSpec(FirewallEngine* engine, const FilterSpec& spec)
     return engine->addFilter(f.filter);
 }
 
+// One filter already gone counts as removed. A failure logs a warning naming the slot.
 bool removeFirewallFilter(FirewallEngine* engine, const QUuid& key, const QString& name)
 {
     if (engine->removeFilterIfPresent(key))
@@ -208,6 +212,8 @@ bool removeFirewallFilter(FirewallEngine* engine, const QUuid& key, const QStrin
     qWarning() << "Failed to remove WFP filter" << name;
     return false;
 }
+
+} // namespace
 
 bool KillSwitchFilters::removeLeftovers(FirewallEngine* engine)
 {
