@@ -77,5 +77,10 @@ QDebug debugAppId(QDebug debug, const FirewallAppId& id)
 {
     if (id.isNull())
         return debug << "<null>";
-    return debug << QString::fromUtf16(reinterpret_cast<const char16_t*>(id.blob()->data), int(id.blob()->size / 2));
+    return debug << appIdText(QByteArray::fromRawData(reinterpret_cast<const char*>(id.blob()->data), int(id.blob()->size)));
+}
+
+QString appIdText(const QByteArray& id)
+{
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(id.constData()), id.size() / 2);
 }

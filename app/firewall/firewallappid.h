@@ -46,3 +46,5 @@ private:
 bool appIdLess(const FirewallAppId& a, const FirewallAppId& b);
 
 QDebug debugAppId(QDebug debug, const FirewallAppId& id);
+// An application id's bytes as the text of its path.
+QString appIdText(const QByteArray& id);

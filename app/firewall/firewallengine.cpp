@@ -200,6 +200,21 @@ bool FirewallEngine::removeProviderContext(const QUuid& key)
     return check(FwpmProviderContextDeleteByKey0(m_handle, &key), "FwpmProviderContextDeleteByKey0");
 }
 
+bool FirewallEngine::removeCalloutIfPresent(const QUuid& key)
+{
+    return removeCallout(key) || m_lastFailure == FWP_E_CALLOUT_NOT_FOUND;
+}
+
+bool FirewallEngine::removeFilterIfPresent(const QUuid& key)
+{
+    return removeFilter(key) || m_lastFailure == FWP_E_FILTER_NOT_FOUND;
+}
+
+bool FirewallEngine::removeProviderContextIfPresent(const QUuid& key)
+{
+    return removeProviderContext(key) || m_lastFailure == FWP_E_PROVIDER_CONTEXT_NOT_FOUND;
+}
+
 namespace {
 
 QUuid keyOf(const FWPM_FILTER0* r) { return r->filterKey; }

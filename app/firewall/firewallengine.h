@@ -50,6 +50,10 @@ public:
     bool removeCallout(const QUuid& key);
     bool removeFilter(const QUuid& key);
     bool removeProviderContext(const QUuid& key);
+    // The same, where an object that is not there (any more) counts as removed.
+    bool removeCalloutIfPresent(const QUuid& key);
+    bool removeFilterIfPresent(const QUuid& key);
+    bool removeProviderContextIfPresent(const QUuid& key);
 
     // The program's filters, then its callouts, in one layer.
     bool removeAllInLayer(const QUuid& layerKey);

@@ -21,16 +21,6 @@ FirewallFilter::~FirewallFilter()
         FwpmFreeMemory0(reinterpret_cast<void**>(&appId));
 }
 
-FirewallFilter FirewallFilter::permitV4(quint8 weight, int conditionSlots)
-{
-    return FirewallFilter(FWPM_LAYER_ALE_AUTH_CONNECT_V4, FWP_ACTION_PERMIT, weight, conditionSlots);
-}
-
-FirewallFilter FirewallFilter::permitV6(quint8 weight, int conditionSlots)
-{
-    return FirewallFilter(FWPM_LAYER_ALE_AUTH_CONNECT_V6, FWP_ACTION_PERMIT, weight, conditionSlots);
-}
-
 FWP_CONDITION_VALUE0& FirewallFilter::next(const QUuid& field, FWP_DATA_TYPE type)
 {
     Q_ASSERT(usedConditions < int(conditions.size()));

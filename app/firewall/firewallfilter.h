@@ -15,10 +15,6 @@ public:
     FirewallFilter(const FirewallFilter&) = delete;
     FirewallFilter& operator=(const FirewallFilter&) = delete;
 
-    // The ready-made permit forms on the connect layers.
-    static FirewallFilter permitV4(quint8 weight, int conditionSlots = 1);
-    static FirewallFilter permitV6(quint8 weight, int conditionSlots = 1);
-
     void addCondition(const QUuid& field, quint16 port);
     void addCondition(const QUuid& field, quint64* value);
     void addCondition(const QUuid& field, winapi::FWP_V4_ADDR_AND_MASK* addrMask);

@@ -50,6 +50,12 @@ FilterSpec spec(const QUuid& layer, quint32 action, quint8 weight, std::vector<F
     return FilterSpec{layer, action, weight, std::move(conditions)};
 }
 
+quint64 tunnelAdapterLuid(const FirewallParams& params)
+{
+    const auto* win = dynamic_cast<const WinNetworkAdapter*>(params.tunnelAdapter.get());
+    return win ? win->luid().Value : 0;
+}
+
 QString stateName(int present, int total)
 {
     return present == total ? QStringLiteral("ON") : present == 0 ? QStringLiteral("OFF") : QStringLiteral("MIXED");
@@ -72,12 +78,6 @@ QUuid& KillSwitchSlots::at(int index)
         index -= g.size;
     }
     Q_UNREACHABLE();
-}
-
-quint64 tunnelAdapterLuid(const FirewallParams& params)
-{
-    const auto* win = dynamic_cast<const WinNetworkAdapter*>(params.tunnelAdapter.get());
-    return win ? win->luid().Value : 0;
 }
 
 std::vector<KillSwitchRule> killSwitchRules(const FirewallParams& p, quint64 luid, const QString& selfPath,
@@ -120,14 +120,14 @@ std::vector<KillSwitchRule> killSwitchRules(const FirewallParams& p, quint64 lui
                                        remote(QStringLiteral("ff00::/8"))})))}});
 
     // The local networks; the last one is the /64 of the physical network's IPv6 address.
-    const QString address6 = p.network.ipAddress6;
+    const QPair<QHostAddress, int> lan6 = QHostAddress::parseSubnet(QString::fromLatin1(kLanSubnets[9]).arg(p.network.ipAddress6));
     KillSwitchRule lan{"allowLAN", p.allowLAN, {}};
     for (int i = 0; i < 10; ++i) {
         std::optional<FilterSpec> want;
         if (p.allowLAN && i < 9)
             want = spec(i < 6 ? v4 : v6, FWP_ACTION_PERMIT, 8, {remote(QString::fromLatin1(kLanSubnets[i]))});
-        if (p.allowLAN && i == 9 && !QHostAddress::parseSubnet(QString::fromLatin1(kLanSubnets[9]).arg(address6)).first.isNull())
-            want = spec(v6, FWP_ACTION_PERMIT, 8, {remote(QString::fromLatin1(kLanSubnets[9]).arg(address6))});
+        if (p.allowLAN && i == 9 && !lan6.first.isNull())
+            want = spec(v6, FWP_ACTION_PERMIT, 8, {subnet(FWPM_CONDITION_IP_REMOTE_ADDRESS, lan6)});
         lan.wants.push_back(slot(6 + i, "permitLAN", i, std::move(want)));
     }
     rules.push_back(std::move(lan));
@@ -155,6 +155,9 @@ std::vector<KillSwitchRule> killSwitchRules(const FirewallParams& p, quint64 lui
     return rules;
 }
 
+namespace {
+
+// A filter made from spec (application ids made on the spot); the null key when that failed.
 QUuid addFilterFromSpec(FirewallEngine* engine, const FilterSpec& spec)
 {
     FirewallFilter f(spec.layer, spec.action, spec.weight, int(spec.conditions.size()));
@@ -201,13 +204,16 @@ QUuid addFilterFromSpec(FirewallEngine* engine, const FilterSpec& spec)
     return engine->addFilter(f.filter);
 }
 
+// One filter already gone counts as removed. A failure logs a warning naming the slot.
 bool removeFirewallFilter(FirewallEngine* engine, const QUuid& key, const QString& name)
 {
-    if (engine->removeFilter(key) || engine->lastFailure() == FWP_E_FILTER_NOT_FOUND)
+    if (engine->removeFilterIfPresent(key))
         return true;
     qWarning() << "Failed to remove WFP filter" << name;
     return false;
 }
+
+} // namespace
 
 bool KillSwitchFilters::removeLeftovers(FirewallEngine* engine)
 {

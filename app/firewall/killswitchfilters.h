@@ -76,8 +76,6 @@ struct KillSwitchRule
 // application ids from selfPath and openvpnPath.
 std::vector<KillSwitchRule> killSwitchRules(const FirewallParams& params, quint64 adapterLuid,
                                             const QString& selfPath, const QString& openvpnPath);
-// The tunnel adapter's interface LUID, 0 without an adapter.
-quint64 tunnelAdapterLuid(const FirewallParams& params);
 
 // The kill-switch filters in force. apply() compares what every slot wants with what it holds and
 // changes only what differs: a slot whose wanted filter differs from the one in force (weight,
@@ -105,8 +103,3 @@ private:
     std::optional<FilterSpec> m_inForce[KillSwitchSlots::count]; // what each held key was made from
     std::vector<Leftover> m_leftovers; // replaced filters whose removal failed
 };
-
-// Adds a filter made from spec (application ids made on the spot); the null key when that failed.
-QUuid addFilterFromSpec(FirewallEngine* engine, const FilterSpec& spec);
-// Removes one filter; one already gone counts as removed. A failure logs a warning naming the slot.
-bool removeFirewallFilter(FirewallEngine* engine, const QUuid& key, const QString& name);

@@ -1,6 +1,7 @@
 #include "firewall/splittunnelfilters.h"
 
 #include "firewall/calloutdriver.h"
+#include "firewall/firewallappid.h"
 #include "firewall/firewallengine.h"
 #include "firewall/firewallfilter.h"
 #include "winapi/dns.h"
@@ -57,15 +58,6 @@ struct CalloutSlot
     QUuid callout;
 };
 
-} // namespace
-
-QString appIdText(const QByteArray& id)
-{
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(id.constData()), id.size() / 2);
-}
-
-namespace {
-
 // Every filter that calls the driver: without the driver's callouts registered the platform would take
 // each one as a block (every packet, for the IP-packet filters), so they let traffic pass instead.
 constexpr quint32 kDriverFilterFlags = FWPM_FILTER_FLAG_PERMIT_IF_CALLOUT_UNREGISTERED;
@@ -74,9 +66,7 @@ constexpr quint32 kDriverFilterFlags = FWPM_FILTER_FLAG_PERMIT_IF_CALLOUT_UNREGI
 
 void SplitTunnelFilters::drop(FirewallEngine* engine, const QUuid& key, const QString& name, bool context)
 {
-    const bool removed = context ? engine->removeProviderContext(key) || engine->lastFailure() == FWP_E_PROVIDER_CONTEXT_NOT_FOUND
-                                 : engine->removeFilter(key) || engine->lastFailure() == FWP_E_FILTER_NOT_FOUND;
-    if (removed)
+    if (context ? engine->removeProviderContextIfPresent(key) : engine->removeFilterIfPresent(key))
         return;
     qWarning() << "Failed to remove WFP filter" << name;
     leftovers.push_back({key, name, context});
@@ -110,7 +100,7 @@ void SplitTunnelFilters::teardown(FirewallEngine* engine)
         if (key.isNull())
             return;
         qInfo() << info;
-        if (engine->removeCallout(key) || engine->lastFailure() == FWP_E_CALLOUT_NOT_FOUND) {
+        if (engine->removeCalloutIfPresent(key)) {
             key = QUuid();
             return;
         }
@@ -132,19 +122,22 @@ void SplitTunnelFilters::teardown(FirewallEngine* engine)
 
 void SplitTunnelFilters::removeAppFilters(FirewallEngine* engine, const char* reason)
 {
-    for (auto& entry : appFilters) {
-        qInfo() << "remove" << reason << "app filters:" << appIdText(entry.first);
-        AppFilters& f = entry.second;
-        const std::pair<QUuid*, const char*> order[] = {{&f.splitAppBind, "splitAppBind"},
-                                                        {&f.splitAppConnect, "splitAppConnect"},
-                                                        {&f.appPermitAnyDns, "appPermitAnyDns"},
-                                                        {&f.splitAppFlowEstablished, "splitAppFlowEstablished"},
-                                                        {&f.permitApp, "permitApp"}};
-        for (const auto& o : order)
-            if (!o.first->isNull())
-                drop(engine, *o.first, QStringLiteral("oldApp.second.") + QLatin1String(o.second), false);
-    }
+    for (auto& entry : appFilters)
+        removeApp(engine, entry.first, entry.second, reason);
     appFilters.clear();
+}
+
+void SplitTunnelFilters::removeApp(FirewallEngine* engine, const QByteArray& id, AppFilters& f, const char* reason)
+{
+    qInfo() << "remove" << reason << "app filters:" << appIdText(id);
+    const std::pair<QUuid*, const char*> order[] = {{&f.splitAppBind, "splitAppBind"},
+                                                    {&f.splitAppConnect, "splitAppConnect"},
+                                                    {&f.appPermitAnyDns, "appPermitAnyDns"},
+                                                    {&f.splitAppFlowEstablished, "splitAppFlowEstablished"},
+                                                    {&f.permitApp, "permitApp"}};
+    for (const auto& o : order)
+        if (!o.first->isNull())
+            drop(engine, *o.first, QStringLiteral("oldApp.second.") + QLatin1String(o.second), false);
 }
 
 bool SplitTunnelFilters::addBypassAppFilters(FirewallEngine* engine, const QByteArray& id, bool haveDns)
@@ -161,10 +154,6 @@ bool SplitTunnelFilters::addBypassAppFilters(FirewallEngine* engine, const QByte
                    bool context, bool dnsPort) {
         if (!ok)
             return;
-        if (!key.isNull()) {
-            qInfo() << "Firewall rule not added";
-            return;
-        }
         FirewallFilter filter(layer, action, 15, dnsPort ? 2 : 1);
         if (dnsPort)
             filter.addCondition(FWPM_CONDITION_IP_REMOTE_PORT, quint16(53));
@@ -197,12 +186,8 @@ bool SplitTunnelFilters::addBypassAppFilters(FirewallEngine* engine, const QByte
     if (ok)
         return true;
     // Whole or not at all: a permit without its redirections would let the application out unredirected.
-    std::map<QByteArray, AppFilters> partial;
-    partial.insert(*appFilters.find(id));
+    removeApp(engine, id, f, "incomplete");
     appFilters.erase(id);
-    partial.swap(appFilters);
-    removeAppFilters(engine, "incomplete");
-    partial.swap(appFilters);
     return false;
 }
 

@@ -77,10 +77,8 @@ private:
     bool removeLeftovers(FirewallEngine* engine);
     void teardown(FirewallEngine* engine);
     void removeAppFilters(FirewallEngine* engine, const char* reason);
+    void removeApp(FirewallEngine* engine, const QByteArray& id, AppFilters& filters, const char* reason);
     bool addBypassAppFilters(FirewallEngine* engine, const QByteArray& id, bool haveDns);
     // Removes one filter or provider context; a failure keeps it as a leftover.
     void drop(FirewallEngine* engine, const QUuid& key, const QString& name, bool context);
 };
-
-// An application id's bytes as the text of its path.
-QString appIdText(const QByteArray& id);

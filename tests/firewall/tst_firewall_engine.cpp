@@ -101,13 +101,13 @@ private slots:
 
     void filterRecords()
     {
-        FirewallFilter f = FirewallFilter::permitV4(15, 2);
+        FirewallFilter f(FWPM_LAYER_ALE_AUTH_CONNECT_V4, FWP_ACTION_PERMIT, 15, 2);
         QCOMPARE(f.filter.flags, zvFilterFlags);
         QCOMPARE(*f.filter.providerKey, zvProviderKey);
         QCOMPARE(f.filter.subLayerKey, zvSubLayerKey);
         QCOMPARE(f.filter.action.type, FWP_ACTION_PERMIT);
         QCOMPARE(f.filter.numFilterConditions, 2u);
-        FirewallFilter g = FirewallFilter::permitV4(15, 2);
+        FirewallFilter g(FWPM_LAYER_ALE_AUTH_CONNECT_V4, FWP_ACTION_PERMIT, 15, 2);
         QVERIFY(f.filter.filterKey != g.filter.filterKey);
         FWPM_CALLOUT0 c;
         initCallout(c, FWPM_LAYER_ALE_BIND_REDIRECT_V4, QUuid::createUuid());

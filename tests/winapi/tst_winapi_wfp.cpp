@@ -72,7 +72,7 @@ struct TestFilter
     }
 };
 
-enum SubLayer { Low, High };
+enum SubLayer { Low, High, Top };
 enum Callout { NoCallout, Registered, Unregistered, RegisteredStopped };
 
 // One filter of an arbitration row.
@@ -282,7 +282,7 @@ private slots:
         QVERIFY(permits("192.168.7.7"));
     }
 
-    // Each row: a few filters in two sublayers, one flow to 203.0.113.1, the verdict the platform gives.
+    // Each row: a few filters in two or three sublayers, one flow to 203.0.113.1, the verdict the platform gives.
     void arbitrationRules_data()
     {
         QTest::addColumn<QList<Rule>>("rules");
@@ -320,6 +320,8 @@ private slots:
             << QList<Rule>{hiBlock, lo(FWP_ACTION_PERMIT, 15)} << false << 0;
         QTest::newRow("2: a hard permit stands against a lower sublayer's block")
             << QList<Rule>{with(hiPermit, clear), lo(FWP_ACTION_BLOCK, 15)} << true << 0;
+        QTest::newRow("2: a hard permit below a sublayer's plain permit still stands against a lower block")
+            << QList<Rule>{Rule{Top, FWP_ACTION_PERMIT, 0}, with(hiPermit, clear), lo(FWP_ACTION_BLOCK, 15)} << true << 0;
         QTest::newRow("2: a hard permit in a lower sublayer does not undo a block")
             << QList<Rule>{hiBlock, with(lo(FWP_ACTION_PERMIT, 15), clear)} << false << 0;
         QTest::newRow("2: a callout's block overrides a hard permit")
@@ -362,13 +364,16 @@ private slots:
         QFETCH(bool, permitted);
         QFETCH(int, calloutsReached);
         const QUuid higher = QUuid::createUuid();
+        const QUuid top = QUuid::createUuid();
         QCOMPARE(addProvider(m_h), ERROR_SUCCESS);
         QCOMPARE(addSubLayer(m_h), ERROR_SUCCESS);
         QCOMPARE(addSubLayer(m_h, higher, 200), ERROR_SUCCESS);
+        QCOMPARE(addSubLayer(m_h, top, 300), ERROR_SUCCESS);
+        const QUuid subLayers[] = {kSubLayer, higher, top};
         QList<QUuid> running;
         QList<QUuid> stopped;
         for (const Rule& r : rules) {
-            TestFilter f(r.action, quint8(qMax(0, r.weight)), r.subLayer == High ? higher : kSubLayer);
+            TestFilter f(r.action, quint8(qMax(0, r.weight)), subLayers[r.subLayer]);
             f.f.flags |= r.flags;
             quint64 weight64 = r.weight64;
             if (r.weight < 0)

@@ -1356,11 +1356,15 @@ WfpVerdict classify(const Model& m, const QSet<QUuid>& registered, const WfpFlow
                 decided = Decision::Block;
                 verdict.filterKey = f->key;
                 verdict.subLayerKey = sl;
-            } else if (d == Decision::Permit && decided == Decision::None) {
+            } else if (d == Decision::Permit && decided != Decision::Block) {
+                // A hard permit holds from its sublayer down, also below a plain permit of a higher one.
+                const bool hard = f->flags & FWPM_FILTER_FLAG_CLEAR_ACTION_RIGHT;
+                if (decided == Decision::None || (hard && !hardPermit)) {
+                    verdict.filterKey = f->key;
+                    verdict.subLayerKey = sl;
+                }
                 decided = Decision::Permit;
-                hardPermit = f->flags & FWPM_FILTER_FLAG_CLEAR_ACTION_RIGHT;
-                verdict.filterKey = f->key;
-                verdict.subLayerKey = sl;
+                hardPermit = hardPermit || hard;
             }
             break;
         }
