@@ -211,6 +211,7 @@ void CountryModel::setCountries(const QList<QString>& codes, ServerModel* server
                 });
     }
     m_groupOfFolded = groupOfFolded;
+    m_groupOfCode.clear(); // looked up under the groups before
     regroup();
     // Sorted once the rows are in: the sort role has no value, so each country keeps the server order.
     for (QSortFilterProxyModel* proxy : qAsConst(m_countryProxies))
@@ -342,6 +343,8 @@ void CountryModel::clearCountries()
         m_groupSize.clear();
         m_rowGroup.clear();
         m_rowPlace.clear();
+        // Without countries there is nothing to file the server rows under until the next ones come.
+        watch(nullptr);
         endRemoveRows();
     }
     qDebug() << "servers cleared";
