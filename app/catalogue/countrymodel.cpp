@@ -254,13 +254,19 @@ int CountryModel::groupOf(const QString& code)
     return *it;
 }
 
+int CountryModel::fileRow(int row)
+{
+    const int group = groupOf(m_servers->serverAt(row)->countryCode());
+    m_rowGroup.append(group);
+    m_rowPlace.append(group < 0 ? -1 : m_groupSize[group]++);
+    return group;
+}
+
 void CountryModel::groupRows(int first)
 {
     const int count = m_servers ? m_servers->rowCount() : 0;
     for (int row = first; row < count; ++row) {
-        const int group = groupOf(m_servers->serverAt(row)->countryCode());
-        m_rowGroup.append(group);
-        m_rowPlace.append(group < 0 ? -1 : m_groupSize[group]++);
+        const int group = fileRow(row);
         if (group >= 0) {
             for (CountryServers* rows : qAsConst(m_groups.at(group)))
                 rows->appendRow(row);
@@ -278,9 +284,7 @@ void CountryModel::regroup()
     m_groupSize.fill(0, m_groups.size());
     QVector<QVector<int>> members(m_groups.size());
     for (int row = 0; row < count; ++row) {
-        const int group = groupOf(m_servers->serverAt(row)->countryCode());
-        m_rowGroup.append(group);
-        m_rowPlace.append(group < 0 ? -1 : m_groupSize[group]++);
+        const int group = fileRow(row);
         if (group >= 0)
             members[group].append(row);
     }
