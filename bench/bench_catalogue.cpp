@@ -21,7 +21,6 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHostAddress>
-#include <QQmlContext>
 #include <QQuickView>
 #include <QRandomGenerator>
 #include <QXmlStreamReader>
@@ -135,10 +134,7 @@ int main(int argc, char** argv)
 
     QQuickView view;
     ServersController controller;
-    view.rootContext()->setContextProperty("servers", controller.selectedServers());
-    view.rootContext()->setContextProperty("countries", controller.countries());
-    view.setSource(zvtest::catalogueViewsUrl());
-    view.show();
+    zvtest::showCatalogueViews(view, controller);
     bool done = false;
     QObject::connect(&controller, &ServersController::processServersDataFinished, [&](bool) { done = true; });
 

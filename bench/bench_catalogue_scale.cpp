@@ -17,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QQmlContext>
 #include <QQuickView>
 #include <QTimer>
 
@@ -57,10 +56,7 @@ int main(int argc, char** argv)
 
     QQuickView view;
     ServersController controller;
-    view.rootContext()->setContextProperty("servers", controller.selectedServers());
-    view.rootContext()->setContextProperty("countries", controller.countries());
-    view.setSource(zvtest::catalogueViewsUrl());
-    view.show();
+    zvtest::showCatalogueViews(view, controller);
     QCoreApplication::processEvents();
 
     // Memory first, before larger lists have grown the heap.

@@ -211,6 +211,7 @@ void CountryModel::setCountries(const QList<QString>& codes, ServerModel* server
                 });
     }
     m_groupOfFolded = groupOfFolded;
+    m_groupOfCode.clear(); // looked up under the groups before
     regroup();
     // Sorted once the rows are in: the sort role has no value, so each country keeps the server order.
     for (QSortFilterProxyModel* proxy : qAsConst(m_countryProxies))
@@ -253,13 +254,19 @@ int CountryModel::groupOf(const QString& code)
     return *it;
 }
 
+int CountryModel::fileRow(int row)
+{
+    const int group = groupOf(m_servers->serverAt(row)->countryCode());
+    m_rowGroup.append(group);
+    m_rowPlace.append(group < 0 ? -1 : m_groupSize[group]++);
+    return group;
+}
+
 void CountryModel::groupRows(int first)
 {
     const int count = m_servers ? m_servers->rowCount() : 0;
     for (int row = first; row < count; ++row) {
-        const int group = groupOf(m_servers->serverAt(row)->countryCode());
-        m_rowGroup.append(group);
-        m_rowPlace.append(group < 0 ? -1 : m_groupSize[group]++);
+        const int group = fileRow(row);
         if (group >= 0) {
             for (CountryServers* rows : qAsConst(m_groups.at(group)))
                 rows->appendRow(row);
@@ -277,9 +284,7 @@ void CountryModel::regroup()
     m_groupSize.fill(0, m_groups.size());
     QVector<QVector<int>> members(m_groups.size());
     for (int row = 0; row < count; ++row) {
-        const int group = groupOf(m_servers->serverAt(row)->countryCode());
-        m_rowGroup.append(group);
-        m_rowPlace.append(group < 0 ? -1 : m_groupSize[group]++);
+        const int group = fileRow(row);
         if (group >= 0)
             members[group].append(row);
     }
@@ -342,6 +347,8 @@ void CountryModel::clearCountries()
         m_groupSize.clear();
         m_rowGroup.clear();
         m_rowPlace.clear();
+        // Without countries there is nothing to file the server rows under until the next ones come.
+        watch(nullptr);
         endRemoveRows();
     }
     qDebug() << "servers cleared";

@@ -48,6 +48,8 @@ private:
     // Files the server rows from `first` on under their countries.
     void groupRows(int first);
     int groupOf(const QString& code);
+    // Notes the next server row's group and place in it; returns the group, -1 for none.
+    int fileRow(int row);
     void regroup();
     void serversChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles);
 

@@ -93,17 +93,6 @@ void readService(QXmlStreamReader& r, ServiceRecord& record, Shared& shared)
     }
 }
 
-void insertService(ServerEntry& server, const QString& name, const ServiceRecord& record)
-{
-    for (auto& service : server.services) {
-        if (service.first == name) {
-            service.second = record;
-            return;
-        }
-    }
-    server.services.append({name, record});
-}
-
 // One server element, from its start tag to its end tag.
 ServerEntry readServer(QXmlStreamReader& r, Shared& shared)
 {
@@ -134,7 +123,7 @@ ServerEntry readServer(QXmlStreamReader& r, Shared& shared)
                 const QString name = serviceName(r.qualifiedName(), shared);
                 readService(r, record, shared);
                 record.name = name;
-                insertService(server, name, record);
+                server.services.insert(name, record);
             }
         } else {
             r.skipCurrentElement();
@@ -144,15 +133,6 @@ ServerEntry readServer(QXmlStreamReader& r, Shared& shared)
 }
 
 } // namespace
-
-bool ServerEntry::hasService(const QString& name) const
-{
-    for (const auto& service : services) {
-        if (service.first == name)
-            return true;
-    }
-    return false;
-}
 
 bool isSafeServerName(const QString& name)
 {
@@ -186,7 +166,7 @@ QVector<ServerEntry> readServerList(const QByteArray& xml, qint64 maxSize)
     QVector<ServerEntry> servers;
     servers.reserve(read.size());
     for (ServerEntry& server : read) {
-        if (!server.hasService(QStringLiteral("ovpn_udp")) || !server.hasService(QStringLiteral("ovpn_tcp")))
+        if (!server.services.contains(QStringLiteral("ovpn_udp")) || !server.services.contains(QStringLiteral("ovpn_tcp")))
             continue;
         // The English name becomes the name of the server's configuration file.
         if (!isSafeServerName(server.nameEn)) {

@@ -18,10 +18,7 @@ struct ServerEntry
     QString nameRu;
     QHostAddress lanIp;
     QList<QHostAddress> publicIps;
-    // One record per service name, in the order the names first came; a later one of a name replaces it.
-    QVector<QPair<QString, ServiceRecord>> services;
-
-    bool hasService(const QString& name) const;
+    ServiceList services;
 };
 
 // The servers of one server-list body that the catalogue can use, in document order: both OpenVPN services,

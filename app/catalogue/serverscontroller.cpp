@@ -40,8 +40,7 @@ VPNServer* makeServer(const ServerEntry& entry)
     server->setLanIp(entry.lanIp);
     server->setRandomPriority(entry.randomPriority);
     server->setPublicIps(entry.publicIps);
-    for (const auto& service : entry.services)
-        server->insertService(service.first, service.second);
+    server->setServices(entry.services);
     return server;
 }
 

@@ -103,32 +103,12 @@ void VPNServer::setDemo(bool demo)
     emit demoChanged();
 }
 
-void VPNServer::insertService(const QString& name, const ServiceRecord& record)
-{
-    for (NamedService& s : m_services) {
-        if (s.name == name) {
-            s.record = record;
-            return;
-        }
-    }
-    m_services.append({name, record});
-}
-
 QHash<QString, ServiceRecord> VPNServer::services() const
 {
     QHash<QString, ServiceRecord> all;
-    for (const NamedService& s : m_services)
-        all.insert(s.name, s.record);
+    for (const ServiceList::Entry& entry : m_services.entries())
+        all.insert(entry.first, entry.second);
     return all;
-}
-
-bool VPNServer::hasService(const QString& name) const
-{
-    for (const NamedService& s : m_services) {
-        if (s.name == name)
-            return true;
-    }
-    return false;
 }
 
 ServiceRecord VPNServer::service(const QString& protocol) const
@@ -138,11 +118,8 @@ ServiceRecord VPNServer::service(const QString& protocol) const
         name = QStringLiteral("ovpn_tcp");
     else if (protocol.contains(QLatin1String("udp")))
         name = QStringLiteral("ovpn_udp");
-    for (const NamedService& s : m_services) {
-        if (s.name == name)
-            return s.record;
-    }
-    return {};
+    const ServiceRecord* record = m_services.find(name);
+    return record ? *record : ServiceRecord();
 }
 
 const VPNServer::LocalizedName& VPNServer::localized(const QString& language) const

@@ -49,9 +49,9 @@ public:
     bool demo() const { return m_demo; }
     void setDemo(bool demo);
 
-    void insertService(const QString& name, const ServiceRecord& record);
+    void insertService(const QString& name, const ServiceRecord& record) { m_services.insert(name, record); }
+    void setServices(const ServiceList& services) { m_services = services; }
     QHash<QString, ServiceRecord> services() const;
-    bool hasService(const QString& name) const;
     // "tcp" in the protocol selects "ovpn_tcp", "udp" selects "ovpn_udp", any other text the service of that name.
     ServiceRecord service(const QString& protocol) const;
 
@@ -98,15 +98,9 @@ private:
         int serverStart = 0;
         int serverLength = 0;
     };
-    struct NamedService
-    {
-        QString name;
-        ServiceRecord record;
-    };
     const LocalizedName& localized(const QString& language) const;
 
-    // A server has three or four services: a short list costs less than a hash and is searched as fast.
-    QVector<NamedService> m_services;
+    ServiceList m_services;
     qint32 m_id = -1;
     QString m_countryCode = QStringLiteral("");
     LocalizedName m_en;

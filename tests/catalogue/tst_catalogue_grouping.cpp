@@ -247,6 +247,15 @@ void TestCatalogueGrouping::largeListBuildsLater()
     QCOMPARE(finished.count(), 2);
     large.pingService()->stop();
     QCOMPARE(ids(large.selectedServers()), ids(small.selectedServers()));
+    compareWithReference(large);
+    // A list that replaces a built one, at once and in steps.
+    large.processServersData(g.xml);
+    large.pingService()->stop();
+    compareWithReference(large);
+    large.processServersData(padded);
+    QTRY_COMPARE(finished.count(), 4);
+    large.pingService()->stop();
+    compareWithReference(large);
 }
 
 void TestCatalogueGrouping::groupingIsLinear()

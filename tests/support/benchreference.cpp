@@ -1,8 +1,14 @@
 #include "benchreference.h"
 #include "application/qmltypes.h"
+#include "catalogue/countrymodel.h"
+#include "catalogue/servermodel.h"
+#include "catalogue/serverscontroller.h"
 
 #include <QApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickView>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -75,7 +81,7 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-QUrl catalogueViewsUrl()
+void showCatalogueViews(QQuickView& view, ServersController& controller)
 {
     static const char* const qml = R"(
 import QtQuick 2.15
@@ -93,7 +99,10 @@ Item {
     }
 }
 )";
-    return QUrl(QStringLiteral("data:text/plain,") + QString::fromLatin1(QUrl::toPercentEncoding(qml)));
+    view.rootContext()->setContextProperty("servers", controller.selectedServers());
+    view.rootContext()->setContextProperty("countries", controller.countries());
+    view.setSource(QUrl(QStringLiteral("data:text/plain,") + QString::fromLatin1(QUrl::toPercentEncoding(qml))));
+    view.show();
 }
 
 } // namespace zvtest

@@ -1,9 +1,11 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
-#include <QUrl>
 
 #include <vector>
+
+class QQuickView;
+class ServersController;
 
 namespace zvtest {
 
@@ -20,9 +22,9 @@ int runReferenceWindow(int argc, char* argv[]);
 QByteArray generateServerList(int count, int countries, bool compact = false);
 QString serverAddress(int number);
 
-// The pages' two lists, the servers sorted by name and the countries by name, over the context
-// properties "servers" and "countries", as a data URL for a QQuickView.
-QUrl catalogueViewsUrl();
+// Shows in the view the pages' two lists over the controller's models: the servers sorted by name and
+// the countries by name.
+void showCatalogueViews(QQuickView& view, ServersController& controller);
 
 // The middle value of a benchmark's rounds (the upper one of an even count); 0 for none.
 double median(std::vector<double> values);

@@ -227,21 +227,14 @@ QString textOf(QObject* root, const QString& name)
     return o ? o->property("text").toString() : QString();
 }
 
-// Shown on screen: visible and not transparent up the whole chain of parents.
-static bool shown(QQuickItem* item)
-{
-    for (QQuickItem* i = item; i; i = i->parentItem())
-        if (!i->isVisible() || i->opacity() <= 0.0)
-            return false;
-    return item->window() != nullptr;
-}
-
+// Walks down from the window's content item through shown items only (visible, not transparent), so
+// every text it reaches is on screen.
 static void collectCut(QQuickItem* item, QStringList& cut)
 {
     if (!item->isVisible() || item->opacity() <= 0.0)
         return;
     const QString text = item->property("text").toString();
-    if (item->inherits("QQuickText") && !text.trimmed().isEmpty() && shown(item)) {
+    if (item->inherits("QQuickText") && !text.trimmed().isEmpty()) {
         const QString name = item->objectName().isEmpty()
                                  ? QStringLiteral("\"%1\"").arg(text.simplified().left(40))
                                  : item->objectName();
