@@ -129,6 +129,9 @@ int main(int argc, char** argv)
         const qint64 connectCalled = wallMicros();
         t.start();
         controller.connect();
+        // The working configuration exists only until openvpn answers: take the bare run's copy now.
+        QFile::remove(bareConfig);
+        QFile::copy(currentConfigPath, bareConfig);
         if (!waitUntil([&] { return controller.status() == ConnectionController::Connected; }, 30000)) {
             out << "round " << round << ": the program did not connect" << Qt::endl;
             return 1;
@@ -141,8 +144,6 @@ int main(int argc, char** argv)
         }
         before << (stamps.first - connectCalled) / 1000.0;
         after << (g_connectedLogged - stamps.completed) / 1000.0;
-        QFile::remove(bareConfig);
-        QFile::copy(currentConfigPath, bareConfig);
         controller.disconnect();
         waitUntil([&] { return !controller.connection(); }, 15000);
         if (!waitListening(listens))
